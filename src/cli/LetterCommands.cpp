@@ -24,6 +24,22 @@ MergeData writeMergeData(CliContext& context) {
     return data;
 }
 
+// A template is kept as shipped, also where its write protection was lost.
+void refuseTemplate(const QString& output, const QString& lettersDir) {
+    const QFileInfo target(output);
+    if (target.absoluteDir().canonicalPath() != QDir(lettersDir).canonicalPath())
+        return;
+    QStringList names;
+    try {
+        names = Templates::catalogue(lettersDir);
+    } catch (const QuillonError&) {
+        return; // without a catalogue there is no template
+    }
+    if (names.contains(target.fileName()))
+        throw QuillonError(QStringLiteral("„%1“ ist eine Vorlage und wird nicht ersetzt.")
+                               .arg(QDir::toNativeSeparators(output)));
+}
+
 } // namespace
 
 int mergeCommand(CliContext& context) {
@@ -36,13 +52,9 @@ int mergeCommand(CliContext& context) {
 
 int letterCommand(CliContext& context) {
     QStringList& args = context.args;
-    QString output;
-    if (const int at = args.indexOf(QStringLiteral("--out")); at >= 0) {
-        if (at + 1 >= args.size())
-            throw CliUsageError{QStringLiteral("--out braucht einen Wert")};
-        output = QFileInfo(args.at(at + 1)).absoluteFilePath();
-        args.remove(at, 2);
-    }
+    QString output = takeOption(args, QStringLiteral("--out"));
+    if (!output.isEmpty())
+        output = QFileInfo(output).absoluteFilePath();
     if (args.size() != 1)
         throw CliUsageError{QStringLiteral("letter braucht genau ein DOKUMENT")};
     const QString document = QFileInfo(args.first()).absoluteFilePath();
@@ -53,9 +65,20 @@ int letterCommand(CliContext& context) {
         throw QuillonError(QStringLiteral("Nur OpenDocument-Textdokumente (.odt) können "
                                           "zusammengeführt werden: „%1“.")
                                .arg(QDir::toNativeSeparators(document)));
-    const MergeData data = writeMergeData(context);
+    const QString& lettersDir = context.session.folders().lettersDir;
     if (output.isEmpty())
-        output = OdtMerge::outputPathFor(document, context.session.folders().lettersDir);
+        output = OdtMerge::outputPathFor(document, lettersDir);
+    Templates::ensureLettersFolder(lettersDir, context.session.folders().programDir);
+    refuseTemplate(output, lettersDir);
+    OdtMerge::checkOutput(document, output);
+    // The document is checked before anything is written.
+    if (OdtMerge::fieldNames(document).isEmpty())
+        throw QuillonError(OdtMerge::noFieldsMessage(document));
+    const MergeData data = writeMergeData(context);
+    // A merged document without a single letter in it would only be misleading.
+    if (data.records.empty())
+        throw QuillonError(QStringLiteral("Es ist kein Datensatz markiert; es wurde kein "
+                                          "Serienbrief erstellt."));
     OdtMerge::merge(document, data, output);
     context.out << output << '\n';
     return 0;

@@ -47,6 +47,20 @@ private slots:
             << QStringList{"letter", "@Buttons.ini"} << 1 << "Nur OpenDocument-Textdokumente";
         QTest::newRow("not OpenDocument") << QStringList{"letter", "@MyLetters/Vorlagen.odt"} << 1
                                           << "kein gültiges OpenDocument-Textdokument";
+        // The merged document never replaces a template, the document itself or a
+        // read-only file.
+        QTest::newRow("out is the document")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@Eigen.odt"} << 1
+            << "nicht das Dokument";
+        QTest::newRow("out is a template")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@MyLetters/Briefumschlag DL.odt"} << 1
+            << "ist eine Vorlage";
+        QTest::newRow("out is read-only")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@Fest.odt"} << 1 << "schreibgeschützt";
+        QTest::newRow("no merge field")
+            << QStringList{"letter", "@Ohne.odt"} << 1 << "enthält keine Seriendruckfelder";
+        QTest::newRow("nothing marked")
+            << QStringList{"letter", "@Eigen.odt"} << 1 << "kein Datensatz markiert";
         QTest::newRow("merge takes no argument")
             << QStringList{"merge", "x"} << 2 << "unerwartetes";
     }
@@ -57,6 +71,16 @@ private slots:
         TestInstallation installation;
         QFile::copy(installation.lettersDir() + QStringLiteral("Vorlagen.ini"),
                     installation.lettersDir() + QStringLiteral("Vorlagen.odt"));
+        const QString own = installation.programDir() + QStringLiteral("Eigen.odt");
+        QFile::copy(installation.lettersDir() + QStringLiteral("Briefumschlag DL.odt"), own);
+        QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
+        const QString readOnly = installation.programDir() + QStringLiteral("Fest.odt");
+        QFile::copy(own, readOnly);
+        QFile::setPermissions(readOnly, QFile::ReadOwner);
+        const QString envelope = installation.lettersDir() + QStringLiteral("Briefumschlag DL.odt");
+        QFile::setPermissions(envelope, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = installation.readBytes(QStringLiteral("Eigen.odt"));
+        writeDocumentWithoutFields(installation.programDir() + QStringLiteral("Ohne.odt"));
         for (QString& arg : args)
             if (arg.startsWith(u'@'))
                 arg = installation.programDir() + arg.mid(1);
@@ -64,6 +88,9 @@ private slots:
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
+        QCOMPARE(installation.readBytes(QStringLiteral("Eigen.odt")), before);
+        QCOMPARE(installation.readBytes(QStringLiteral("Fest.odt")), before);
+        QCOMPARE(installation.readBytes(QStringLiteral("MyLetters/Briefumschlag DL.odt")), before);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
+#include "letters/OdtPackage.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,4 +86,16 @@ int indexCount(const Table& table) {
                          return false;
                      });
     return count;
+}
+
+void writeDocumentWithoutFields(const QString& path) {
+    OdtPackage package;
+    package.setEntry(QStringLiteral("mimetype"), OdtPackage::textMimeType());
+    package.setEntry(QStringLiteral("content.xml"),
+                     "<office:document-content "
+                     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
+                     "<office:body><office:text><text:p>Nur Text</text:p></office:text>"
+                     "</office:body></office:document-content>");
+    package.write(path);
 }

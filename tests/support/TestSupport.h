@@ -71,3 +71,6 @@ CliRun runCli(const TestInstallation& installation, const QStringList& args);
 
 // The SQL indexes the table's records have now (bulk changes set some aside).
 int indexCount(const Table& table);
+
+// An OpenDocument text whose only paragraph holds no merge field.
+void writeDocumentWithoutFields(const QString& path);

@@ -40,10 +40,16 @@ QString decodeWindows1252(QByteArrayView bytes) {
 QByteArray encodeWindows1252(QStringView text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = windows1252Byte(text[i].unicode());
-        out[i] = static_cast<char>(b < 0 ? '?' : b);
+        const QChar c = text[i];
+        // A character beyond the first plane is one unknown character, not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        const int b = windows1252Byte(c.unicode());
+        out[n++] = static_cast<char>(b < 0 ? '?' : b);
     }
+    bytes.truncate(n);
     return bytes;
 }
 

@@ -10,6 +10,8 @@
 #include "foundations/TextHelpers.h"
 #include "foundations/UserDialogs.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kFirstMergedField = 5;
@@ -89,9 +91,15 @@ MergeData collect(Table& table, const QStringList& profileLines, const QString& 
     for (int i = kFirstMergedField; i < fields.size(); ++i)
         if (AsciiUpper(fields[i].name) == u"ANREDE")
             salutationField = i;
-    // The salutation file is read before the first record, so a missing file stops the
-    // writer before anything is saved, marked records or not.
-    Salutations::Lookup salutations(programDir);
+    // The salutation file is read at the first salutation value written, once for the whole
+    // file: without a marked record or a salutation column it is not needed. Missing, it
+    // stops the writer before anything is saved.
+    std::optional<Salutations::Lookup> salutations;
+    const auto formulaFor = [&](const QString& term) {
+        if (!salutations)
+            salutations.emplace(programDir);
+        return salutations->formulaFor(term);
+    };
 
     table.forEachRecordWhere(
         marked,
@@ -100,7 +108,7 @@ MergeData collect(Table& table, const QStringList& profileLines, const QString& 
             line.reserve(std::max<qsizetype>(0, fields.size() - kFirstMergedField));
             for (int i = kFirstMergedField; i < fields.size(); ++i) {
                 const QString text = FieldValues::toText(fields[i], values[i]);
-                line.append(i == salutationField ? salutations.formulaFor(text) : text);
+                line.append(i == salutationField ? formulaFor(text) : text);
             }
             data.records.push_back(std::move(line));
             return true;

@@ -7,6 +7,7 @@
 #include "foundations/TextHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -368,9 +369,36 @@ void mergeContainer(XmlNode& node, const Record& record) {
 
 // ---- page breaks ----------------------------------------------------------------------
 
+// Shapes anchored to a page (a logo, a fold mark) name the page they stand on; each copy
+// of the letter begins on a new page, so its shapes move on by the pages a copy takes.
+bool isPageAnchored(const XmlNode& node) {
+    return !node.isText() && node.attribute(QStringLiteral("text:anchor-type")) == u"page";
+}
+
+int anchorPage(const XmlNode& node) {
+    return std::max(1, node.attribute(QStringLiteral("text:anchor-page-number")).toInt());
+}
+
+// At least one page; more when the document's shapes stand on later pages.
+int pagesOfPageAnchors(const std::vector<XmlNode>& nodes) {
+    int pages = 1;
+    for (const XmlNode& node : nodes)
+        if (isPageAnchored(node))
+            pages = std::max(pages, anchorPage(node));
+    return pages;
+}
+
+void movePageAnchors(std::vector<XmlNode>& nodes, int by) {
+    for (XmlNode& node : nodes)
+        if (isPageAnchored(node))
+            node.setAttribute(QStringLiteral("text:anchor-page-number"),
+                              QString::number(anchorPage(node) + by));
+}
+
+// The first element in the text's flow; shapes anchored to the page stand outside it.
 XmlNode* firstElement(std::vector<XmlNode>& nodes) {
     for (XmlNode& n : nodes)
-        if (!n.isText())
+        if (!n.isText() && !isPageAnchored(n))
             return &n;
     return nullptr;
 }
@@ -518,9 +546,10 @@ QStringList cellFieldNames(const XmlNode& cell) {
 }
 
 // A table is a label sheet when several cells hold the same fields, or when one cell holds
-// fields and every other cell is empty (the labels still to be copied). Any other table
-// with fields is part of a letter's layout.
-bool isLabelSheet(const XmlNode& table) {
+// fields, every other cell is empty (the labels still to be copied) and the page holds
+// nothing else: a letter's address field is such a table too, with the letter around it.
+// Any other table with fields is part of a letter's layout.
+bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
     XmlNode sheet = table;
     expandRepeats(sheet);
     std::vector<XmlNode*> cells;
@@ -535,6 +564,8 @@ bool isLabelSheet(const XmlNode& table) {
             ++withFields;
     }
     if (withFields == 1) {
+        if (!aloneOnPage)
+            return false;
         for (size_t i = 0; i < cells.size(); ++i)
             if (names[i].isEmpty() &&
                 (!Trim(flatTextOfCell(*cells[i])).isEmpty() || holdsObject(*cells[i])))
@@ -550,6 +581,13 @@ bool isLabelSheet(const XmlNode& table) {
         first = &n;
     }
     return true;
+}
+
+// An empty paragraph or a page-break mark: nothing a reader sees on the page.
+bool isBlank(XmlNode& node) {
+    if (node.is(u"text:soft-page-break"))
+        return true;
+    return isParagraph(node) && Trim(flatText(node)).isEmpty() && !holdsObject(node);
 }
 
 bool isDeclaration(const XmlNode& node) {
@@ -610,19 +648,25 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
             continue;
         XmlNode wrapped;
         wrapped.children.push_back(middle[i]);
+        bool aloneOnPage = true;
+        for (size_t j = 0; j < middle.size() && aloneOnPage; ++j)
+            if (j != i)
+                aloneOnPage = isBlank(middle[j]);
         if (countFields(wrapped) > 0 && countFields(wrapped) == allFields &&
-            isLabelSheet(middle[i]))
+            isLabelSheet(middle[i], aloneOnPage))
             labelTable = static_cast<int>(i);
     }
 
     std::vector<XmlNode> merged;
     if (labelTable < 0) {
+        const int pagesPerCopy = pagesOfPageAnchors(middle);
         for (const QStringList& values : data.records) {
             XmlNode copy;
             copy.children = middle;
             mergeContainer(copy, Record{index, &values});
             if (result.pages > 0) {
                 renameTables(copy, result.pages + 1);
+                movePageAnchors(copy.children, result.pages * pagesPerCopy);
                 breaks.breakBefore(copy.children);
             }
             for (XmlNode& n : copy.children)
@@ -718,7 +762,26 @@ QStringList fieldNames(const QString& documentPath) {
     return names;
 }
 
+void checkOutput(const QString& documentPath, const QString& outputPath) {
+    // The package is written beside the target and renamed over it, which would replace
+    // the document itself or a file its owner made read-only.
+    const QFileInfo target(outputPath);
+    if (target.exists()) {
+        if (target.canonicalFilePath() == QFileInfo(documentPath).canonicalFilePath())
+            throw QuillonError(QStringLiteral("Das zusammengeführte Dokument kann nicht das "
+                                              "Dokument „%1“ selbst ersetzen.")
+                                   .arg(QDir::toNativeSeparators(documentPath)));
+        // Write bits, not access: the superuser may write anything, yet a file without
+        // them is one its owner protected.
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!target.isFile() || !target.isWritable() || !(target.permissions() & write))
+            throw QuillonError(QStringLiteral("„%1“ ist schreibgeschützt und wird nicht ersetzt.")
+                                   .arg(QDir::toNativeSeparators(outputPath)));
+    }
+}
+
 Result merge(const QString& documentPath, const MergeData& data, const QString& outputPath) {
+    checkOutput(documentPath, outputPath);
     OdtPackage package = OdtPackage::read(documentPath);
     XmlNode content = readContent(package, documentPath);
     QStringList names;

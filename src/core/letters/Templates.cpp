@@ -52,6 +52,12 @@ bool ensureLettersFolder(const QString& lettersDir, const QString& programDir) {
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                           QFile::ReadOther);
     }
+    // Whoever created the folder, the templates in it start out protected.
+    try {
+        protect(lettersDir);
+    } catch (const QuillonError&) {
+        // a shipped folder without catalogue has no templates to protect
+    }
     return true;
 }
 

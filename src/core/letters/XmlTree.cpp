@@ -39,6 +39,12 @@ XmlNode& XmlNode::appendChild(XmlNode node) {
 
 namespace XmlTree {
 
+namespace {
+// Word processors nest a few dozen levels; the tree walks are recursive, so a crafted
+// document nested thousands deep must be refused here rather than overflow the stack.
+constexpr std::size_t MaximumDepth = 256;
+} // namespace
+
 XmlNode parse(const QByteArray& xml, const QString& source) {
     QXmlStreamReader reader(xml);
     XmlNode root;
@@ -55,6 +61,12 @@ XmlNode parse(const QByteArray& xml, const QString& source) {
                                         ns.namespaceUri().toString()});
             for (const QXmlStreamAttribute& a : reader.attributes())
                 node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            if (open.size() >= MaximumDepth)
+                throw QuillonError(
+                    QStringLiteral("„%1“ ist kein gültiges XML (Zeile %2: mehr als %3 Ebenen).")
+                        .arg(source)
+                        .arg(reader.lineNumber())
+                        .arg(MaximumDepth));
             if (open.empty()) {
                 root = std::move(node);
                 haveRoot = true;

@@ -73,10 +73,10 @@ void TOpenOrNewForm::AbbrechenBitBtnClick() {
 }
 
 void TOpenOrNewForm::WeiterBitBtnClick() {
-    // From here on the wizard ends however this page is left.
-    m_endsWizard = true;
     const Choice chosen = choice();
     if (chosen == Choice::None) {
+        // From here on the wizard ends however this page is left.
+        m_endsWizard = true;
         m_main.dialogs().information(QStringLiteral("Bitte zuerst eine Auswahl treffen!"));
         return;
     }
@@ -86,6 +86,9 @@ void TOpenOrNewForm::WeiterBitBtnClick() {
         else
             m_main.NewLetterFromTemplate();
     });
-    if (done)
+    // A path that failed leaves both pages open, so "Zurück" still leads to page 1.
+    if (done) {
+        m_endsWizard = true;
         accept();
+    }
 }

@@ -19,6 +19,7 @@ private slots:
         QCOMPARE(text.at(0x84), QChar(0x201E));
         QCOMPARE(TextFile::encodeWindows1252(text), all);
         QCOMPARE(TextFile::encodeWindows1252(u"a\u4E2Db"), QByteArray("a?b"));
+        QCOMPARE(TextFile::encodeWindows1252(u"a\U0001F600b\xD800"), QByteArray("a?b?"));
         QVERIFY(!TextFile::isWindows1252Encodable(u"\u4E2D"));
     }
 

@@ -163,8 +163,13 @@ private slots:
 
     void missingSalutationFileStopsBeforeWriting() {
         OwnTable own({QStringLiteral("Anrede")});
-        own.add(true, {"Herr"});
+        own.add(false, {"Frau"});
         QFile::remove(own.installation.programDir() + QStringLiteral("Grussformel.txt"));
+        // Without a salutation to write the file is not needed.
+        QVERIFY(own.write());
+        QCOMPARE(own.file(), QByteArray("Anrede|\r\n"));
+        QFile::remove(own.installation.lettersDir() + QStringLiteral("Serienbrief.txt"));
+        own.add(true, {"Herr"});
         QVERIFY_THROWS_EXCEPTION(QuillonError, own.write());
         QVERIFY(own.file().isEmpty());
         QVERIFY(!own.table.filtered());

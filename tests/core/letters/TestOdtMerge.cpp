@@ -13,7 +13,7 @@
 namespace {
 
 const QByteArray kContentStart =
-    R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"><office:automatic-styles><style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style><style:style style:name="QuillonPage1" style:family="paragraph"/></office:automatic-styles><office:body><office:text><text:sequence-decls/>)";
+    R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" office:version="1.3"><office:automatic-styles><style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style><style:style style:name="QuillonPage1" style:family="paragraph"/></office:automatic-styles><office:body><office:text><text:sequence-decls/>)";
 const QByteArray kContentEnd = "</office:text></office:body></office:document-content>";
 
 void writeOdt(const QString& path, const QByteArray& body,
@@ -245,7 +245,7 @@ private slots:
         const QString doc = dir.filePath(QStringLiteral("labels.odt"));
         writeOdt(
             doc,
-            R"(<text:p>Kopf</text:p><table:table table:name="L"><table:table-column table:number-columns-repeated="2"/>)"
+            R"(<text:p/><table:table table:name="L"><table:table-column table:number-columns-repeated="2"/>)"
             R"(<table:table-row><table:table-cell><text:p>«Name»</text:p></table:table-cell><table:table-cell/></table:table-row>)"
             R"(<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="2"><text:p/></table:table-cell></table:table-row>)"
             R"(</table:table>)");
@@ -253,9 +253,49 @@ private slots:
         OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G"}}),
                         out);
         QCOMPARE(outline(out),
-                 (QStringList{"P Kopf", "T L", "C", "P A", "C",     "P B",   "C", "P C", "C", "P D",
-                              "C",      "P E", "C", "P F", "break", "T L_2", "C", "P G", "C", "P ",
-                              "C",      "P ",  "C", "P ",  "C",     "P ",    "C", "P "}));
+                 (QStringList{"P ", "T L", "C", "P A", "C",     "P B",   "C", "P C", "C", "P D",
+                              "C",  "P E", "C", "P F", "break", "T L_2", "C", "P G", "C", "P ",
+                              "C",  "P ",  "C", "P ",  "C",     "P ",    "C", "P "}));
+    }
+
+    void letterAroundAnAddressTableWithShapesOnThePage() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("brief.odt"));
+        // An address field with one filled and one empty cell, with the letter around it, is
+        // a letter; the logo anchored to page 1 stands on each letter's own page.
+        writeOdt(
+            doc,
+            R"(<draw:frame draw:name="Logo" text:anchor-type="page" text:anchor-page-number="1"><draw:text-box><text:p>Logo</text:p></draw:text-box></draw:frame>)"
+            R"(<table:table table:name="Adresse" table:style-name="T1"><table:table-row>)"
+            R"(<table:table-cell><text:p>«Name»</text:p></table:table-cell><table:table-cell><text:p/></table:table-cell>)"
+            R"(</table:table-row></table:table>)"
+            R"(<text:p>Sehr geehrte Damen und Herren,</text:p>)");
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result =
+            OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}, {"C"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 3);
+        QStringList expected;
+        const QStringList names = {"A", "B", "C"};
+        for (int i = 0; i < names.size(); ++i) {
+            expected << "P Logo";
+            if (i > 0)
+                expected << "break" << QStringLiteral("T Adresse_%1").arg(i + 1);
+            else
+                expected << "T Adresse";
+            expected << "C"
+                     << "P " + names[i] << "C"
+                     << "P "
+                     << "P Sehr geehrte Damen und Herren,";
+        }
+        QCOMPARE(outline(out), expected);
+        XmlNode content = XmlTree::parse(OdtPackage::read(out).entry(QStringLiteral("content.xml")),
+                                         QStringLiteral("content"));
+        QStringList pages;
+        for (const XmlNode& n : content.child(u"office:body")->child(u"office:text")->children)
+            if (n.is(u"draw:frame"))
+                pages << n.attribute(QStringLiteral("text:anchor-page-number"));
+        QCOMPARE(pages, (QStringList{"1", "2", "3"}));
     }
 
     void badDocumentsAreRefused_data() {
@@ -263,6 +303,7 @@ private slots:
         QTest::newRow("no zip") << QByteArray("text");
         QTest::newRow("spreadsheet mimetype") << QByteArray("mimetype");
         QTest::newRow("broken content.xml") << QByteArray("xml");
+        QTest::newRow("nested 30000 deep") << QByteArray("deep");
         QTest::newRow("no merge field") << QByteArray("nofield");
     }
     void badDocumentsAreRefused() {
@@ -278,6 +319,9 @@ private slots:
                      "application/vnd.oasis.opendocument.spreadsheet");
         } else if (kind == "xml") {
             writeOdt(doc, "<text:p>«Name»</text:span>");
+        } else if (kind == "deep") {
+            writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray("<text:span>").repeated(30000) +
+                              QByteArray("</text:span>").repeated(30000));
         } else {
             writeOdt(doc, "<text:p>Ohne Felder</text:p>");
         }

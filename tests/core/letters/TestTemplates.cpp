@@ -100,6 +100,9 @@ private slots:
         const QString target = installation.programDir() + QStringLiteral("home/MyLetters/");
         QVERIFY(Templates::ensureLettersFolder(target, installation.programDir()));
         QCOMPARE(files(target), files(installation.lettersDir()));
+        // Created by any caller, the templates in it are protected at once.
+        QVERIFY(!writable(target + QStringLiteral("Brief-Vorlage DIN 5008.odt")));
+        QVERIFY(writable(target + QStringLiteral("Vorlagen.ini")));
         QFile::remove(target + QStringLiteral("Vorlagen.ini"));
         // An existing folder is left as the user keeps it.
         QVERIFY(Templates::ensureLettersFolder(target, installation.programDir()));

@@ -257,7 +257,7 @@ private slots:
         QTest::newRow("word processor does not start")
             << "Alt.doc" << false << "Unable to start Word!"
             << "Alt.doc" << false;
-        // The error ends the path; page 2 stays open for another choice.
+        // The error ends the path; both pages stay open, "Zurück" leads to page 1.
         QTest::newRow("no merge field opens as it is")
             << "Ohne Felder.odt" << true
             << "Das Dokument „Ohne Felder.odt“ enthält keine Seriendruckfelder. Ein Feld wird im "
@@ -278,15 +278,7 @@ private slots:
         Fixture f;
         f.start();
         if (document.startsWith(u"Ohne")) {
-            OdtPackage package;
-            package.setEntry(QStringLiteral("mimetype"), OdtPackage::textMimeType());
-            package.setEntry(QStringLiteral("content.xml"),
-                             "<office:document-content "
-                             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
-                             "<office:body><office:text><text:p>Nur "
-                             "Text</text:p></office:text></office:body></office:document-content>");
-            package.write(f.letters(document));
+            writeDocumentWithoutFields(f.letters(document));
         } else {
             QFile file(f.letters(document));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -297,7 +289,8 @@ private slots:
         QList<Step> steps = {{"MailquestionsForm", click("WeiterBitBtn")},
                              {"OpenOrNewForm", choose("OeffnenRadioButton")}};
         if (staysOpen)
-            steps.append({"OpenOrNewForm", click("AbbrechenBitBtn")});
+            steps << Step{"OpenOrNewForm", click("ZurueckBitBtn")}
+                  << Step{"MailquestionsForm", click("AbbrechenBitBtn")};
         QVERIFY(f.run(steps));
         QCOMPARE(f.dialogs.texts(), QStringList{message.arg(f.installation.lettersDir())});
         QCOMPARE(f.shell.opened, opened.isEmpty() ? QStringList() : QStringList{f.letters(opened)});
