@@ -35,7 +35,8 @@ void refuseTemplate(const QString& output, const QString& lettersDir) {
     } catch (const QuillonError&) {
         return; // without a catalogue there is no template
     }
-    if (names.contains(target.fileName()))
+    // Names are compared as the file system of the data does, ignoring case.
+    if (names.contains(target.fileName(), Qt::CaseInsensitive))
         throw QuillonError(QStringLiteral("„%1“ ist eine Vorlage und wird nicht ersetzt.")
                                .arg(QDir::toNativeSeparators(output)));
 }
@@ -53,8 +54,14 @@ int mergeCommand(CliContext& context) {
 int letterCommand(CliContext& context) {
     QStringList& args = context.args;
     QString output = takeOption(args, QStringLiteral("--out"));
-    if (!output.isEmpty())
+    if (!output.isEmpty()) {
         output = QFileInfo(output).absoluteFilePath();
+        // Also keeps the catalogue and the merge data file from being replaced.
+        if (!Templates::isOpenDocumentText(output))
+            throw QuillonError(QStringLiteral("Das zusammengeführte Dokument braucht die "
+                                              "Endung .odt: „%1“.")
+                                   .arg(QDir::toNativeSeparators(output)));
+    }
     if (args.size() != 1)
         throw CliUsageError{QStringLiteral("letter braucht genau ein DOKUMENT")};
     const QString document = QFileInfo(args.first()).absoluteFilePath();

@@ -55,6 +55,12 @@ private slots:
         QTest::newRow("out is a template")
             << QStringList{"letter", "@Eigen.odt", "--out", "@MyLetters/Briefumschlag DL.odt"} << 1
             << "ist eine Vorlage";
+        QTest::newRow("out is a template in other letter case")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@MyLetters/briefumschlag dl.odt"} << 1
+            << "ist eine Vorlage";
+        QTest::newRow("out is no document")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@MyLetters/Vorlagen.ini"} << 1
+            << "braucht die Endung .odt";
         QTest::newRow("out is read-only")
             << QStringList{"letter", "@Eigen.odt", "--out", "@Fest.odt"} << 1 << "schreibgeschützt";
         QTest::newRow("no merge field")

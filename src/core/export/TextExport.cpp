@@ -44,9 +44,12 @@ public:
         std::memcpy(m_buffer.get() + m_used, data, static_cast<size_t>(size));
         m_used += size;
     }
-    void text(QStringView text) {
+    // The bytes written: a character beyond the first plane is two units in the text and
+    // one byte in the file, and fixed widths count bytes.
+    qsizetype text(QStringView text) {
         const QByteArray bytes = TextFile::encodeWindows1252(text);
         ascii(bytes.constData(), bytes.size());
+        return bytes.size();
     }
     void blanks(qsizetype count) {
         while (count > 0) {
@@ -138,10 +141,8 @@ void writeValue(Writer& out, const FieldDef& field, sqlite3_stmt* row, int colum
             }
         }
         }
-        if (asText) {
-            out.text(text);
-            length = text.size();
-        }
+        if (asText)
+            length = out.text(text);
     }
     out.blanks(width - length);
 }
@@ -219,8 +220,7 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
         if (options.header) {
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 const QString& name = table.fields()[fields[i]].name;
-                out.text(name);
-                out.blanks(widths[static_cast<size_t>(i)] - name.size());
+                out.blanks(widths[static_cast<size_t>(i)] - out.text(name));
                 writeDelimiter(out);
             }
             out.endLine();

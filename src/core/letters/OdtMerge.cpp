@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -379,15 +380,6 @@ int anchorPage(const XmlNode& node) {
     return std::max(1, node.attribute(QStringLiteral("text:anchor-page-number")).toInt());
 }
 
-// At least one page; more when the document's shapes stand on later pages.
-int pagesOfPageAnchors(const std::vector<XmlNode>& nodes) {
-    int pages = 1;
-    for (const XmlNode& node : nodes)
-        if (isPageAnchored(node))
-            pages = std::max(pages, anchorPage(node));
-    return pages;
-}
-
 void movePageAnchors(std::vector<XmlNode>& nodes, int by) {
     for (XmlNode& node : nodes)
         if (isPageAnchored(node))
@@ -401,6 +393,64 @@ XmlNode* firstElement(std::vector<XmlNode>& nodes) {
         if (!n.isText() && !isPageAnchored(n))
             return &n;
     return nullptr;
+}
+
+// Page breaks inside the text: those the word processor marked where its layout broke
+// the page when it saved, and those its styles force.
+struct BreakStyleNames {
+    QSet<QString> before, after;
+};
+
+QString styleOf(const XmlNode& node) {
+    return node.attribute(node.name.startsWith(u"table:") ? QStringLiteral("table:style-name")
+                                                          : QStringLiteral("text:style-name"));
+}
+
+int countPageBreaks(const XmlNode& node, const BreakStyleNames& styles) {
+    int count = 0;
+    for (const XmlNode& child : node.children) {
+        if (child.isText())
+            continue;
+        if (child.is(u"text:soft-page-break"))
+            ++count;
+        const QString style = styleOf(child);
+        if (!style.isEmpty())
+            count += int(styles.before.contains(style)) + int(styles.after.contains(style));
+        count += countPageBreaks(child, styles);
+    }
+    return count;
+}
+
+// The pages one copy of the letter takes as the document was saved: at least one, more
+// for each page break in it or a shape on a later page. Values longer or shorter than the
+// document's own text can still change that; the copy's shapes move by this count.
+int pagesPerCopy(std::vector<XmlNode>& nodes, const XmlNode& automaticStyles) {
+    BreakStyleNames styles;
+    for (const XmlNode& style : automaticStyles.children)
+        for (const XmlNode& properties : style.children) {
+            const QString name = style.attribute(QStringLiteral("style:name"));
+            if (properties.attribute(QStringLiteral("fo:break-before")) == u"page")
+                styles.before.insert(name);
+            if (properties.attribute(QStringLiteral("fo:break-after")) == u"page")
+                styles.after.insert(name);
+        }
+    XmlNode holder;
+    holder.children = nodes;
+    int pages = 1 + countPageBreaks(holder, styles);
+    // A break before the first element or after the last one starts no page of the copy.
+    if (const XmlNode* first = firstElement(nodes);
+        first && styles.before.contains(styleOf(*first)))
+        --pages;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if (!it->isText() && !isPageAnchored(*it)) {
+            if (styles.after.contains(styleOf(*it)))
+                --pages;
+            break;
+        }
+    for (const XmlNode& node : nodes)
+        if (isPageAnchored(node))
+            pages = std::max(pages, anchorPage(node));
+    return std::max(1, pages);
 }
 
 class BreakStyles {
@@ -583,11 +633,29 @@ bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
     return true;
 }
 
+// Only spacing, breaks and marks: a date, a page number or any other field is something
+// the reader sees.
+bool holdsOnlySpacing(const XmlNode& node) {
+    for (const XmlNode& child : node.children) {
+        if (child.isText())
+            continue;
+        if (isInline(child)) {
+            if (!holdsOnlySpacing(child))
+                return false;
+        } else if (!child.is(u"text:s") && !child.is(u"text:tab") &&
+                   !child.is(u"text:line-break") && !child.is(u"text:soft-page-break") &&
+                   !child.name.startsWith(u"text:bookmark")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An empty paragraph or a page-break mark: nothing a reader sees on the page.
 bool isBlank(XmlNode& node) {
     if (node.is(u"text:soft-page-break"))
         return true;
-    return isParagraph(node) && Trim(flatText(node)).isEmpty() && !holdsObject(node);
+    return isParagraph(node) && Trim(flatText(node)).isEmpty() && holdsOnlySpacing(node);
 }
 
 bool isDeclaration(const XmlNode& node) {
@@ -659,14 +727,14 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
 
     std::vector<XmlNode> merged;
     if (labelTable < 0) {
-        const int pagesPerCopy = pagesOfPageAnchors(middle);
+        const int copyPages = pagesPerCopy(middle, automaticStyles);
         for (const QStringList& values : data.records) {
             XmlNode copy;
             copy.children = middle;
             mergeContainer(copy, Record{index, &values});
             if (result.pages > 0) {
                 renameTables(copy, result.pages + 1);
-                movePageAnchors(copy.children, result.pages * pagesPerCopy);
+                movePageAnchors(copy.children, result.pages * copyPages);
                 breaks.breakBefore(copy.children);
             }
             for (XmlNode& n : copy.children)

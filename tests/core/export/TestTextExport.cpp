@@ -42,7 +42,7 @@ struct Fixture {
         table.open();
         add({"Wahr", "Alpha", "Nord", "12,5", "3.4.2001", ""});
         add({"Falsch", "Beta", "Süd", "", "", "zwei\r\nZeilen"});
-        add({"Wahr", "Gamma", "Nord", "", "", "€ ☺"});
+        add({"Wahr", "Gamma", "Nord", "", "", "€ ☺😀"});
         table.first();
     }
     QString path(const QString& name) const { return dir.path() + u'/' + name; }
@@ -110,7 +110,11 @@ private slots:
             << QStringList{} << true << false << " | " << QByteArray("\r\n\r\n\r\n\r\n");
         QTest::newRow("memo line break and characters outside Windows-1252")
             << QStringList{"Notiz"} << false << true << ";"
-            << QByteArray(";\r\nzwei\r\nZeilen;\r\n\x80 ?;\r\n");
+            << QByteArray(";\r\nzwei\r\nZeilen;\r\n\x80 ??;\r\n");
+        // A character beyond the first plane is one byte of the width.
+        QTest::newRow("memo padded")
+            << QStringList{"Notiz"} << false << false << ";"
+            << blanks(10) + ";\r\nzwei\r\nZeilen;\r\n\x80 ??" + blanks(6) + ";\r\n";
     }
     void bytesOfTheFile() {
         QFETCH(QStringList, fields);

@@ -84,6 +84,17 @@ QStringList outline(const QString& path) {
     return lines;
 }
 
+// The page numbers of the shapes anchored to a page, in document order.
+QStringList anchorPages(const QString& path) {
+    XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
+                                     QStringLiteral("content"));
+    QStringList pages;
+    for (const XmlNode& n : content.child(u"office:body")->child(u"office:text")->children)
+        if (n.is(u"draw:frame"))
+            pages << n.attribute(QStringLiteral("text:anchor-page-number"));
+    return pages;
+}
+
 const QStringList kFields = {"Anrede", "Name", "Vorname", "Ansprechpartner",
                              "Str",    "PLZ",  "Ort",     "Land"};
 
@@ -289,13 +300,59 @@ private slots:
                      << "P Sehr geehrte Damen und Herren,";
         }
         QCOMPARE(outline(out), expected);
-        XmlNode content = XmlTree::parse(OdtPackage::read(out).entry(QStringLiteral("content.xml")),
-                                         QStringLiteral("content"));
-        QStringList pages;
-        for (const XmlNode& n : content.child(u"office:body")->child(u"office:text")->children)
-            if (n.is(u"draw:frame"))
-                pages << n.attribute(QStringLiteral("text:anchor-page-number"));
-        QCOMPARE(pages, (QStringList{"1", "2", "3"}));
+        QCOMPARE(anchorPages(out), (QStringList{"1", "2", "3"}));
+    }
+
+    // One copy's pages as saved: page breaks the layout marked or the styles force, and
+    // shapes on later pages; each copy's shapes move on by them.
+    void shapesMoveByThePagesOfACopy_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("anchors");
+        const QByteArray logo =
+            R"(<draw:frame text:anchor-type="page" text:anchor-page-number="1"/>)";
+        QTest::newRow("one page") << logo + "<text:p>«Name»</text:p>" << QStringList{"1", "2"};
+        QTest::newRow("soft page break")
+            << logo + "<text:p>«Name»</text:p><text:soft-page-break/><text:p>Seite 2</text:p>"
+            << QStringList{"1", "3"};
+        QTest::newRow("break from the style")
+            << logo + R"(<text:p>«Name»</text:p><text:p text:style-name="Neu">Seite 2</text:p>)"
+            << QStringList{"1", "3"};
+        QTest::newRow("shape on page 2")
+            << logo + R"(<draw:frame text:anchor-type="page" text:anchor-page-number="2"/>)" +
+                   "<text:p>«Name»</text:p>"
+            << QStringList{"1", "2", "3", "4"};
+    }
+    void shapesMoveByThePagesOfACopy() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, anchors);
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("brief.odt"));
+        OdtPackage package;
+        package.setEntry(QStringLiteral("mimetype"), OdtPackage::textMimeType());
+        QByteArray content = kContentStart + body + kContentEnd;
+        content.replace(
+            "</office:automatic-styles>",
+            R"(<style:style style:name="Neu" style:family="paragraph"><style:paragraph-properties fo:break-before="page"/></style:style></office:automatic-styles>)");
+        package.setEntry(QStringLiteral("content.xml"), content);
+        package.write(doc);
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(anchorPages(out), anchors);
+    }
+
+    // A field the reader sees, such as a date, makes the page more than a label sheet.
+    void addressFieldWithADateIsALetter() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("brief.odt"));
+        writeOdt(
+            doc,
+            R"(<table:table table:name="Adresse"><table:table-row>)"
+            R"(<table:table-cell><text:p>«Name»</text:p></table:table-cell><table:table-cell/>)"
+            R"(</table:table-row></table:table><text:p><text:date>11.12.2026</text:date></text:p>)");
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 2);
     }
 
     void badDocumentsAreRefused_data() {
