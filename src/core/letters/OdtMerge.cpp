@@ -380,13 +380,6 @@ int anchorPage(const XmlNode& node) {
     return std::max(1, node.attribute(QStringLiteral("text:anchor-page-number")).toInt());
 }
 
-void movePageAnchors(std::vector<XmlNode>& nodes, int by) {
-    for (XmlNode& node : nodes)
-        if (isPageAnchored(node))
-            node.setAttribute(QStringLiteral("text:anchor-page-number"),
-                              QString::number(anchorPage(node) + by));
-}
-
 // The first element in the text's flow; shapes anchored to the page stand outside it.
 XmlNode* firstElement(std::vector<XmlNode>& nodes) {
     for (XmlNode& n : nodes)
@@ -453,27 +446,50 @@ int pagesPerCopy(std::vector<XmlNode>& nodes, const XmlNode& automaticStyles) {
     return std::max(1, pages);
 }
 
-class BreakStyles {
+// Styles the copies need beside the document's own: a copy of an element's style with a
+// few properties set, made once per style and purpose.
+class CopyStyles {
 public:
-    explicit BreakStyles(XmlNode& automaticStyles) : m_styles(automaticStyles) {}
+    explicit CopyStyles(XmlNode& automaticStyles) : m_styles(automaticStyles) {}
 
     // Makes the element start a new page through a copy of its style with a break before;
     // false for an element that cannot carry one.
     bool breakBefore(XmlNode& element) {
-        QString family, attribute, properties;
-        if (isParagraph(element)) {
-            family = QStringLiteral("paragraph");
-            attribute = QStringLiteral("text:style-name");
-            properties = QStringLiteral("style:paragraph-properties");
-        } else if (element.is(u"table:table")) {
-            family = QStringLiteral("table");
-            attribute = QStringLiteral("table:style-name");
-            properties = QStringLiteral("style:table-properties");
-        } else {
+        if (isParagraph(element))
+            derive(element, QStringLiteral("text:style-name"), QStringLiteral("paragraph"),
+                   QStringLiteral("style:paragraph-properties"), kBreak);
+        else if (element.is(u"table:table"))
+            derive(element, QStringLiteral("table:style-name"), QStringLiteral("table"),
+                   QStringLiteral("style:table-properties"), kBreak);
+        else
             return false;
-        }
+        return true;
+    }
+
+    // Starts a new page before the nodes: through their first element, or, when that is a
+    // list or a section, through an empty paragraph in front of it.
+    void breakBefore(std::vector<XmlNode>& nodes) {
+        XmlNode* first = firstElement(nodes);
+        if (first && breakBefore(*first))
+            return;
+        XmlNode paragraph = XmlNode::element(QStringLiteral("text:p"));
+        breakBefore(paragraph);
+        nodes.insert(nodes.begin(), std::move(paragraph));
+    }
+
+    // A shape keeps its place on the page also when anchored to a paragraph.
+    void placeOnPage(XmlNode& shape) {
+        derive(shape, QStringLiteral("draw:style-name"), QStringLiteral("graphic"),
+               QStringLiteral("style:graphic-properties"), kOnPage);
+    }
+
+private:
+    enum Purpose { kBreak, kOnPage };
+
+    void derive(XmlNode& element, const QString& attribute, const QString& family,
+                const QString& properties, Purpose purpose) {
         const QString original = element.attribute(attribute);
-        const QString key = family + u'\n' + original;
+        const QString key = QString::number(purpose) + u'\n' + family + u'\n' + original;
         auto it = m_made.constFind(key);
         if (it == m_made.constEnd()) {
             QString name;
@@ -499,26 +515,18 @@ public:
                 style.children.insert(style.children.begin(), XmlNode::element(properties));
                 props = &style.children.front();
             }
-            props->setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+            if (purpose == kBreak) {
+                props->setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+            } else {
+                props->setAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("page"));
+                props->setAttribute(QStringLiteral("style:horizontal-rel"), QStringLiteral("page"));
+            }
             m_styles.appendChild(std::move(style));
             it = m_made.insert(key, name);
         }
         element.setAttribute(attribute, *it);
-        return true;
     }
 
-    // Starts a new page before the nodes: through their first element, or, when that is a
-    // list or a section, through an empty paragraph in front of it.
-    void breakBefore(std::vector<XmlNode>& nodes) {
-        XmlNode* first = firstElement(nodes);
-        if (first && breakBefore(*first))
-            return;
-        XmlNode paragraph = XmlNode::element(QStringLiteral("text:p"));
-        breakBefore(paragraph);
-        nodes.insert(nodes.begin(), std::move(paragraph));
-    }
-
-private:
     bool styleNamed(const QString& name) const {
         return std::any_of(
             m_styles.children.begin(), m_styles.children.end(),
@@ -530,16 +538,60 @@ private:
     QHash<QString, QString> m_made;
 };
 
-// Word processors expect every table name once.
-void renameTables(XmlNode& node, int copy) {
+// The first paragraph of the nodes in reading order, outside shapes anchored to the page.
+XmlNode* firstParagraph(std::vector<XmlNode>& nodes) {
+    for (XmlNode& node : nodes) {
+        if (node.isText() || isPageAnchored(node))
+            continue;
+        if (isParagraph(node))
+            return &node;
+        if (XmlNode* inside = firstParagraph(node.children))
+            return inside;
+    }
+    return nullptr;
+}
+
+// The shapes of a later copy's first page are anchored to its first paragraph, placed
+// relative to that paragraph's page, so they stand on the letter's own first page however
+// many pages the letters before it take. Shapes on a copy's later pages, and any in a copy
+// without a paragraph, keep a page number, moved on by the pages one copy takes as saved.
+void anchorCopyShapes(std::vector<XmlNode>& nodes, int pagesBefore, CopyStyles& styles) {
+    XmlNode* paragraph = firstParagraph(nodes);
+    std::vector<XmlNode> anchored;
+    std::vector<XmlNode> kept;
+    for (XmlNode& node : nodes) {
+        if (paragraph && isPageAnchored(node) && anchorPage(node) == 1) {
+            node.setAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("paragraph"));
+            node.removeAttribute(QStringLiteral("text:anchor-page-number"));
+            styles.placeOnPage(node);
+            anchored.push_back(std::move(node));
+        } else {
+            if (isPageAnchored(node))
+                node.setAttribute(QStringLiteral("text:anchor-page-number"),
+                                  QString::number(anchorPage(node) + pagesBefore));
+            kept.push_back(std::move(node));
+        }
+    }
+    nodes = std::move(kept);
+    if (anchored.empty())
+        return;
+    // The paragraph was found before the nodes moved; find it again in their new places.
+    paragraph = firstParagraph(nodes);
+    paragraph->children.insert(paragraph->children.begin(),
+                               std::make_move_iterator(anchored.begin()),
+                               std::make_move_iterator(anchored.end()));
+}
+
+// Word processors expect every table and shape name once.
+void renameObjects(XmlNode& node, int copy) {
     for (XmlNode& child : node.children) {
-        if (child.is(u"table:table") && !child.attribute(QStringLiteral("table:name")).isEmpty())
-            child.setAttribute(QStringLiteral("table:name"),
-                               QStringLiteral("%1_%2")
-                                   .arg(child.attribute(QStringLiteral("table:name")))
-                                   .arg(copy));
-        if (!child.isText())
-            renameTables(child, copy);
+        if (child.isText())
+            continue;
+        const QString attribute =
+            child.is(u"table:table") ? QStringLiteral("table:name") : QStringLiteral("draw:name");
+        if (const QString name = child.attribute(attribute); !name.isEmpty())
+            child.setAttribute(attribute, QStringLiteral("%1_%2").arg(name).arg(copy));
+        renameObjects(child, copy);
     }
 }
 
@@ -703,7 +755,7 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
     }
 
     const FieldIndex index = indexFields(data.fieldNames);
-    BreakStyles breaks(automaticStyles);
+    CopyStyles styles(automaticStyles);
     Result result;
     result.records = static_cast<int>(data.records.size());
 
@@ -725,7 +777,7 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
             labelTable = static_cast<int>(i);
     }
 
-    std::vector<XmlNode> merged;
+    std::vector<XmlNode> pageShapes, merged;
     if (labelTable < 0) {
         const int copyPages = pagesPerCopy(middle, automaticStyles);
         for (const QStringList& values : data.records) {
@@ -733,12 +785,14 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
             copy.children = middle;
             mergeContainer(copy, Record{index, &values});
             if (result.pages > 0) {
-                renameTables(copy, result.pages + 1);
-                movePageAnchors(copy.children, result.pages * copyPages);
-                breaks.breakBefore(copy.children);
+                renameObjects(copy, result.pages + 1);
+                styles.breakBefore(copy.children);
+                anchorCopyShapes(copy.children, result.pages * copyPages, styles);
             }
+            // Word processors read shapes anchored to a page only before the text's first
+            // paragraph, so those of every copy go there.
             for (XmlNode& n : copy.children)
-                merged.push_back(std::move(n));
+                (isPageAnchored(n) ? pageShapes : merged).push_back(std::move(n));
             ++result.pages;
         }
     } else {
@@ -782,7 +836,7 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
                                                     : QStringLiteral("%1_%2").arg(tableName).arg(
                                                           result.pages + 1));
             if (result.pages > 0)
-                breaks.breakBefore(page);
+                styles.breakBefore(page);
             merged.push_back(std::move(page));
             ++result.pages;
         }
@@ -800,6 +854,8 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
 
     text->children.clear();
     for (XmlNode& n : prelude)
+        text->children.push_back(std::move(n));
+    for (XmlNode& n : pageShapes)
         text->children.push_back(std::move(n));
     for (XmlNode& n : merged)
         text->children.push_back(std::move(n));

@@ -53,6 +53,8 @@ QStringList outline(const QString& path) {
             return QStringLiteral("\\t");
         if (n.is(u"text:s"))
             return QString(std::max(1, n.attribute(QStringLiteral("text:c")).toInt()), u'_');
+        if (n.is(u"draw:frame"))
+            return QString();
         QString t;
         for (const XmlNode& c : n.children)
             t += text(c);
@@ -84,15 +86,45 @@ QStringList outline(const QString& path) {
     return lines;
 }
 
-// The page numbers of the shapes anchored to a page, in document order.
-QStringList anchorPages(const QString& path) {
+// The shapes in reading order: "page N" for one anchored to a page, "paragraph TEXT" for
+// one anchored to the paragraph of that text, placed relative to the page by its style;
+// ":name" for a named one.
+QStringList shapes(const QString& path) {
     XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
                                      QStringLiteral("content"));
-    QStringList pages;
-    for (const XmlNode& n : content.child(u"office:body")->child(u"office:text")->children)
-        if (n.is(u"draw:frame"))
-            pages << n.attribute(QStringLiteral("text:anchor-page-number"));
-    return pages;
+    QSet<QString> onPage;
+    for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
+        for (const XmlNode& props : style.children)
+            if (props.attribute(QStringLiteral("style:vertical-rel")) == u"page" &&
+                props.attribute(QStringLiteral("style:horizontal-rel")) == u"page")
+                onPage.insert(style.attribute(QStringLiteral("style:name")));
+    QStringList found;
+    std::function<void(const XmlNode&)> walk = [&](const XmlNode& n) {
+        for (const XmlNode& c : n.children) {
+            if (!c.is(u"draw:frame")) {
+                walk(c);
+                continue;
+            }
+            QString line;
+            if (c.attribute(QStringLiteral("text:anchor-type")) == u"page") {
+                line = QStringLiteral("page ") +
+                       c.attribute(QStringLiteral("text:anchor-page-number"));
+            } else {
+                QString text;
+                for (const XmlNode& t : n.children)
+                    if (t.isText())
+                        text += t.text;
+                line = QStringLiteral("paragraph ") + text;
+                if (!onPage.contains(c.attribute(QStringLiteral("draw:style-name"))))
+                    line += QStringLiteral(" (not on the page)");
+            }
+            if (const QString name = c.attribute(QStringLiteral("draw:name")); !name.isEmpty())
+                line += u':' + name;
+            found << line;
+        }
+    };
+    walk(*content.child(u"office:body")->child(u"office:text"));
+    return found;
 }
 
 const QStringList kFields = {"Anrede", "Name", "Vorname", "Ansprechpartner",
@@ -288,8 +320,8 @@ private slots:
         QCOMPARE(result.pages, 3);
         QStringList expected;
         const QStringList names = {"A", "B", "C"};
+        expected << "P Logo";
         for (int i = 0; i < names.size(); ++i) {
-            expected << "P Logo";
             if (i > 0)
                 expected << "break" << QStringLiteral("T Adresse_%1").arg(i + 1);
             else
@@ -300,27 +332,29 @@ private slots:
                      << "P Sehr geehrte Damen und Herren,";
         }
         QCOMPARE(outline(out), expected);
-        QCOMPARE(anchorPages(out), (QStringList{"1", "2", "3"}));
+        QCOMPARE(shapes(out),
+                 (QStringList{"page 1:Logo", "paragraph B:Logo_2", "paragraph C:Logo_3"}));
     }
 
-    // One copy's pages as saved: page breaks the layout marked or the styles force, and
-    // shapes on later pages; each copy's shapes move on by them.
+    // The shapes of a later letter's first page go with its first paragraph; those on
+    // later pages move on by the pages one letter takes as saved: the page breaks the
+    // layout marked or the styles force, and shapes on later pages.
     void shapesMoveByThePagesOfACopy_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("anchors");
-        const QByteArray logo =
+        const QByteArray first =
             R"(<draw:frame text:anchor-type="page" text:anchor-page-number="1"/>)";
-        QTest::newRow("one page") << logo + "<text:p>«Name»</text:p>" << QStringList{"1", "2"};
-        QTest::newRow("soft page break")
-            << logo + "<text:p>«Name»</text:p><text:soft-page-break/><text:p>Seite 2</text:p>"
-            << QStringList{"1", "3"};
-        QTest::newRow("break from the style")
-            << logo + R"(<text:p>«Name»</text:p><text:p text:style-name="Neu">Seite 2</text:p>)"
-            << QStringList{"1", "3"};
+        const QByteArray second =
+            R"(<draw:frame text:anchor-type="page" text:anchor-page-number="2"/>)";
+        QTest::newRow("one page") << first + "<text:p>«Name»</text:p>"
+                                  << QStringList{"page 1", "paragraph B"};
         QTest::newRow("shape on page 2")
-            << logo + R"(<draw:frame text:anchor-type="page" text:anchor-page-number="2"/>)" +
-                   "<text:p>«Name»</text:p>"
-            << QStringList{"1", "2", "3", "4"};
+            << first + second + "<text:p>«Name»</text:p>"
+            << QStringList{"page 1", "page 2", "page 4", "paragraph B"};
+        QTest::newRow("page breaks of both kinds")
+            << second + "<text:p>«Name»</text:p><text:soft-page-break/><text:p>Seite 2</text:p>" +
+                   R"(<text:p text:style-name="Neu">Seite 3</text:p>)"
+            << QStringList{"page 2", "page 5"};
     }
     void shapesMoveByThePagesOfACopy() {
         QFETCH(QByteArray, body);
@@ -337,7 +371,7 @@ private slots:
         package.write(doc);
         const QString out = dir.filePath(QStringLiteral("out.odt"));
         OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
-        QCOMPARE(anchorPages(out), anchors);
+        QCOMPARE(shapes(out), anchors);
     }
 
     // A field the reader sees, such as a date, makes the page more than a label sheet.
