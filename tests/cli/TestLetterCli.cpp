@@ -63,6 +63,9 @@ private slots:
             << "braucht die Endung .odt";
         QTest::newRow("out is read-only")
             << QStringList{"letter", "@Eigen.odt", "--out", "@Fest.odt"} << 1 << "schreibgeschützt";
+        QTest::newRow("out is open in a word processor")
+            << QStringList{"letter", "@Eigen.odt", "--out", "@Offen.odt"} << 1
+            << "noch in der Textverarbeitung geöffnet (Sperrdatei „.~lock.Offen.odt#“)";
         QTest::newRow("no merge field")
             << QStringList{"letter", "@Ohne.odt"} << 1 << "enthält keine Seriendruckfelder";
         QTest::newRow("nothing marked")
@@ -83,6 +86,8 @@ private slots:
         const QString readOnly = installation.programDir() + QStringLiteral("Fest.odt");
         QFile::copy(own, readOnly);
         QFile::setPermissions(readOnly, QFile::ReadOwner);
+        QFile::copy(own, installation.programDir() + QStringLiteral("Offen.odt"));
+        installation.writeFile(QStringLiteral(".~lock.Offen.odt#"), {"Benutzer"});
         const QString envelope = installation.lettersDir() + QStringLiteral("Briefumschlag DL.odt");
         QFile::setPermissions(envelope, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray before = installation.readBytes(QStringLiteral("Eigen.odt"));
@@ -96,6 +101,7 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QCOMPARE(installation.readBytes(QStringLiteral("Eigen.odt")), before);
         QCOMPARE(installation.readBytes(QStringLiteral("Fest.odt")), before);
+        QCOMPARE(installation.readBytes(QStringLiteral("Offen.odt")), before);
         QCOMPARE(installation.readBytes(QStringLiteral("MyLetters/Briefumschlag DL.odt")), before);
     }
 };

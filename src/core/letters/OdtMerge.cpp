@@ -890,6 +890,16 @@ void checkOutput(const QString& documentPath, const QString& outputPath) {
     // The package is written beside the target and renamed over it, which would replace
     // the document itself or a file its owner made read-only.
     const QFileInfo target(outputPath);
+    // A word processor that has the document open keeps a lock file beside it; replacing
+    // the document then would lose what the user changes there.
+    const QString lock =
+        target.absolutePath() + QStringLiteral("/.~lock.") + target.fileName() + u'#';
+    if (QFileInfo::exists(lock))
+        throw QuillonError(
+            QStringLiteral("Das Dokument „%1“ ist noch in der Textverarbeitung geöffnet "
+                           "(Sperrdatei „%2“). Bitte schließen Sie es dort und starten den "
+                           "Vorgang nochmal!")
+                .arg(QDir::toNativeSeparators(outputPath), QFileInfo(lock).fileName()));
     if (target.exists()) {
         if (target.canonicalFilePath() == QFileInfo(documentPath).canonicalFilePath())
             throw QuillonError(QStringLiteral("Das zusammengeführte Dokument kann nicht das "

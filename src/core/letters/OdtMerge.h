@@ -25,8 +25,8 @@ struct Result {
 // valid OpenDocument text.
 QStringList fieldNames(const QString& documentPath);
 
-// Refuses a target that is the document itself or a read-only file, as merge does before
-// it writes; a QuillonError says which.
+// Refuses a target that is the document itself, a read-only file or a document open in a
+// word processor, as merge does before it writes; a QuillonError says which.
 void checkOutput(const QString& documentPath, const QString& outputPath);
 
 // Merges the document with the records and writes the result; the document is only read.
