@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace OdtMerge {
@@ -361,8 +362,11 @@ void mergeContainer(XmlNode& node, const Record& record) {
         }
         kept.push_back(std::move(child));
     }
-    // A table cell keeps one paragraph, or word processors show it broken.
-    if (dropped && node.is(u"table:table-cell") &&
+    // A table cell, a header or a footer keeps one paragraph, or word processors show it
+    // broken.
+    if (dropped &&
+        (node.is(u"table:table-cell") || node.name.startsWith(u"style:header") ||
+         node.name.startsWith(u"style:footer")) &&
         std::none_of(kept.begin(), kept.end(), [](const XmlNode& n) { return !n.isText(); }))
         kept.push_back(firstDropped);
     node.children = std::move(kept);
@@ -452,44 +456,70 @@ class CopyStyles {
 public:
     explicit CopyStyles(XmlNode& automaticStyles) : m_styles(automaticStyles) {}
 
-    // Makes the element start a new page through a copy of its style with a break before;
-    // false for an element that cannot carry one.
-    bool breakBefore(XmlNode& element) {
-        if (isParagraph(element))
-            derive(element, QStringLiteral("text:style-name"), QStringLiteral("paragraph"),
-                   QStringLiteral("style:paragraph-properties"), kBreak);
-        else if (element.is(u"table:table"))
-            derive(element, QStringLiteral("table:style-name"), QStringLiteral("table"),
-                   QStringLiteral("style:table-properties"), kBreak);
-        else
+    // Makes the element start a page through a copy of its style: with a break before it,
+    // with the given master page (its header and footer), or both; false for an element
+    // that cannot carry either.
+    bool startPage(XmlNode& element, bool pageBreak, const QString& master) {
+        QString attribute, family, properties;
+        if (isParagraph(element)) {
+            attribute = QStringLiteral("text:style-name");
+            family = QStringLiteral("paragraph");
+            properties = QStringLiteral("style:paragraph-properties");
+        } else if (element.is(u"table:table")) {
+            attribute = QStringLiteral("table:style-name");
+            family = QStringLiteral("table");
+            properties = QStringLiteral("style:table-properties");
+        } else {
             return false;
+        }
+        const QString purpose = QStringLiteral("page %1 %2").arg(int(pageBreak)).arg(master);
+        derive(element, attribute, family, purpose, [&](XmlNode& style) {
+            if (pageBreak)
+                propertiesOf(style, properties)
+                    .setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+            if (!master.isEmpty())
+                style.setAttribute(QStringLiteral("style:master-page-name"), master);
+        });
         return true;
     }
 
-    // Starts a new page before the nodes: through their first element, or, when that is a
-    // list or a section, through an empty paragraph in front of it.
-    void breakBefore(std::vector<XmlNode>& nodes) {
+    // The same for the nodes: through their first element, or, when that is a list or a
+    // section, through an empty paragraph in front of it.
+    void startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master) {
         XmlNode* first = firstElement(nodes);
-        if (first && breakBefore(*first))
+        if (first && startPage(*first, pageBreak, master))
             return;
         XmlNode paragraph = XmlNode::element(QStringLiteral("text:p"));
-        breakBefore(paragraph);
+        startPage(paragraph, pageBreak, master);
         nodes.insert(nodes.begin(), std::move(paragraph));
     }
+
+    bool breakBefore(XmlNode& element) { return startPage(element, true, {}); }
+    void breakBefore(std::vector<XmlNode>& nodes) { startPage(nodes, true, {}); }
 
     // A shape keeps its place on the page also when anchored to a paragraph.
     void placeOnPage(XmlNode& shape) {
         derive(shape, QStringLiteral("draw:style-name"), QStringLiteral("graphic"),
-               QStringLiteral("style:graphic-properties"), kOnPage);
+               QStringLiteral("on page"), [](XmlNode& style) {
+                   XmlNode& props = propertiesOf(style, QStringLiteral("style:graphic-properties"));
+                   props.setAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("page"));
+                   props.setAttribute(QStringLiteral("style:horizontal-rel"),
+                                      QStringLiteral("page"));
+               });
     }
 
 private:
-    enum Purpose { kBreak, kOnPage };
+    static XmlNode& propertiesOf(XmlNode& style, const QString& properties) {
+        if (XmlNode* props = style.child(properties))
+            return *props;
+        style.children.insert(style.children.begin(), XmlNode::element(properties));
+        return style.children.front();
+    }
 
     void derive(XmlNode& element, const QString& attribute, const QString& family,
-                const QString& properties, Purpose purpose) {
+                const QString& purpose, const std::function<void(XmlNode&)>& change) {
         const QString original = element.attribute(attribute);
-        const QString key = QString::number(purpose) + u'\n' + family + u'\n' + original;
+        const QString key = purpose + u'\n' + family + u'\n' + original;
         auto it = m_made.constFind(key);
         if (it == m_made.constEnd()) {
             QString name;
@@ -510,17 +540,7 @@ private:
             style.setAttribute(QStringLiteral("style:family"), family);
             if (!copied && !original.isEmpty())
                 style.setAttribute(QStringLiteral("style:parent-style-name"), original);
-            XmlNode* props = style.child(properties);
-            if (!props) {
-                style.children.insert(style.children.begin(), XmlNode::element(properties));
-                props = &style.children.front();
-            }
-            if (purpose == kBreak) {
-                props->setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
-            } else {
-                props->setAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("page"));
-                props->setAttribute(QStringLiteral("style:horizontal-rel"), QStringLiteral("page"));
-            }
+            change(style);
             m_styles.appendChild(std::move(style));
             it = m_made.insert(key, name);
         }
@@ -731,7 +751,90 @@ bool isDeclaration(const XmlNode& node) {
 
 } // namespace
 
-Result mergeContent(XmlNode& content, const MergeData& data) {
+// Headers and footers live in the master pages of styles.xml. When those the letter uses
+// hold fields, every copy gets master pages of its own with its record's values: the one
+// the letter starts with and those that follow it.
+class HeaderCopies {
+public:
+    HeaderCopies(XmlNode* styles, const XmlNode& automaticStyles, std::vector<XmlNode>& nodes) {
+        m_masters = styles ? styles->child(u"office:master-styles") : nullptr;
+        if (!m_masters)
+            return;
+        QString start;
+        if (const XmlNode* first = firstElement(nodes)) {
+            const QString style = styleOf(*first);
+            for (const XmlNode* list : std::initializer_list<const XmlNode*>{
+                     &automaticStyles, styles->child(u"office:automatic-styles"),
+                     styles->child(u"office:styles")})
+                if (list && start.isEmpty())
+                    for (const XmlNode& n : list->children)
+                        if (n.is(u"style:style") &&
+                            n.attribute(QStringLiteral("style:name")) == style)
+                            start = n.attribute(QStringLiteral("style:master-page-name"));
+        }
+        if (!master(start))
+            start = master(QStringLiteral("Standard")) ? QStringLiteral("Standard") : QString();
+        if (start.isEmpty())
+            for (const XmlNode& n : m_masters->children)
+                if (n.is(u"style:master-page")) {
+                    start = n.attribute(QStringLiteral("style:name"));
+                    break;
+                }
+        int fields = 0;
+        for (QString name = start; master(name) && !m_chain.contains(name);) {
+            m_chain.append(name);
+            XmlNode copy = *master(name);
+            fields += countFields(copy);
+            name = copy.attribute(QStringLiteral("style:next-style-name"));
+        }
+        if (fields == 0)
+            m_chain.clear();
+    }
+
+    bool active() const { return !m_chain.isEmpty(); }
+
+    // The copy's own master pages; the name of the one it starts with.
+    QString forCopy(int copy, const Record& record) {
+        QHash<QString, QString> names;
+        for (const QString& name : m_chain) {
+            QString copyName;
+            int n = copy;
+            do
+                copyName = QStringLiteral("%1_%2").arg(name).arg(n++);
+            while (master(copyName));
+            names.insert(name, copyName);
+        }
+        std::vector<XmlNode> made;
+        for (const QString& name : m_chain) {
+            XmlNode page = *master(name);
+            page.setAttribute(QStringLiteral("style:name"), names.value(name));
+            page.removeAttribute(QStringLiteral("style:display-name"));
+            const QString next = page.attribute(QStringLiteral("style:next-style-name"));
+            if (names.contains(next))
+                page.setAttribute(QStringLiteral("style:next-style-name"), names.value(next));
+            mergeContainer(page, record);
+            made.push_back(std::move(page));
+        }
+        for (XmlNode& page : made)
+            m_masters->appendChild(std::move(page));
+        return names.value(m_chain.first());
+    }
+
+private:
+    XmlNode* master(const QString& name) const {
+        if (name.isEmpty())
+            return nullptr;
+        for (XmlNode& n : m_masters->children)
+            if (n.is(u"style:master-page") && n.attribute(QStringLiteral("style:name")) == name)
+                return &n;
+        return nullptr;
+    }
+
+    XmlNode* m_masters = nullptr;
+    QStringList m_chain;
+};
+
+Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocument) {
     XmlNode* body = content.child(u"office:body");
     XmlNode* text = body ? body->child(u"office:text") : nullptr;
     if (!text)
@@ -780,14 +883,21 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
     std::vector<XmlNode> pageShapes, merged;
     if (labelTable < 0) {
         const int copyPages = pagesPerCopy(middle, automaticStyles);
+        HeaderCopies headers(stylesDocument, automaticStyles, middle);
+        result.headersMerged = headers.active();
         for (const QStringList& values : data.records) {
             XmlNode copy;
             copy.children = middle;
-            mergeContainer(copy, Record{index, &values});
+            const Record record{index, &values};
+            mergeContainer(copy, record);
+            const QString master =
+                headers.active() ? headers.forCopy(result.pages + 1, record) : QString();
             if (result.pages > 0) {
                 renameObjects(copy, result.pages + 1);
-                styles.breakBefore(copy.children);
+                styles.startPage(copy.children, true, master);
                 anchorCopyShapes(copy.children, result.pages * copyPages, styles);
+            } else if (!master.isEmpty()) {
+                styles.startPage(copy.children, false, master);
             }
             // Word processors read shapes anchored to a page only before the text's first
             // paragraph, so those of every copy go there.
@@ -866,10 +976,10 @@ Result mergeContent(XmlNode& content, const MergeData& data) {
 
 namespace {
 
-XmlNode readContent(const OdtPackage& package, const QString& documentPath) {
+XmlNode readPart(const OdtPackage& package, const QString& documentPath, const QString& part) {
     try {
-        return XmlTree::parse(package.entry(QStringLiteral("content.xml")),
-                              QFileInfo(documentPath).fileName() + QStringLiteral("/content.xml"));
+        return XmlTree::parse(package.entry(part),
+                              QFileInfo(documentPath).fileName() + u'/' + part);
     } catch (const QuillonError&) {
         throw QuillonError(
             QStringLiteral("Das Dokument „%1“ ist kein gültiges OpenDocument-Textdokument.")
@@ -877,13 +987,31 @@ XmlNode readContent(const OdtPackage& package, const QString& documentPath) {
     }
 }
 
+// content.xml, and styles.xml for the headers and footers when the document has one.
+struct Parts {
+    XmlNode content;
+    std::optional<XmlNode> styles;
+
+    Parts(const OdtPackage& package, const QString& documentPath)
+        : content(readPart(package, documentPath, QStringLiteral("content.xml"))) {
+        if (package.contains(QStringLiteral("styles.xml")))
+            styles = readPart(package, documentPath, QStringLiteral("styles.xml"));
+    }
+
+    QStringList fieldNames() {
+        QStringList names;
+        collectFieldNames(content, names);
+        if (styles)
+            if (XmlNode* masters = styles->child(u"office:master-styles"))
+                collectFieldNames(*masters, names);
+        return names;
+    }
+};
+
 } // namespace
 
 QStringList fieldNames(const QString& documentPath) {
-    XmlNode content = readContent(OdtPackage::read(documentPath), documentPath);
-    QStringList names;
-    collectFieldNames(content, names);
-    return names;
+    return Parts(OdtPackage::read(documentPath), documentPath).fieldNames();
 }
 
 void checkOutput(const QString& documentPath, const QString& outputPath) {
@@ -917,13 +1045,14 @@ void checkOutput(const QString& documentPath, const QString& outputPath) {
 Result merge(const QString& documentPath, const MergeData& data, const QString& outputPath) {
     checkOutput(documentPath, outputPath);
     OdtPackage package = OdtPackage::read(documentPath);
-    XmlNode content = readContent(package, documentPath);
-    QStringList names;
-    collectFieldNames(content, names);
-    if (names.isEmpty())
+    Parts parts(package, documentPath);
+    if (parts.fieldNames().isEmpty())
         throw QuillonError(noFieldsMessage(documentPath));
-    const Result result = mergeContent(content, data);
-    package.setEntry(QStringLiteral("content.xml"), XmlTree::write(content));
+    const Result result =
+        mergeContent(parts.content, data, parts.styles ? &*parts.styles : nullptr);
+    package.setEntry(QStringLiteral("content.xml"), XmlTree::write(parts.content));
+    if (result.headersMerged)
+        package.setEntry(QStringLiteral("styles.xml"), XmlTree::write(*parts.styles));
     package.write(outputPath);
     return result;
 }

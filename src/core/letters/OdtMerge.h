@@ -19,6 +19,8 @@ struct Result {
     Layout layout = Layout::Letter;
     int records = 0;
     int pages = 0;
+    // The headers or footers held fields: each letter got master pages of its own.
+    bool headersMerged = false;
 };
 
 // The field names a document uses, in order of appearance; a QuillonError when it is no
@@ -37,7 +39,7 @@ QString outputPathFor(const QString& documentPath, const QString& lettersDir);
 
 QString noFieldsMessage(const QString& documentPath);
 
-// The same merge on a parsed content.xml, for callers that hold one.
-Result mergeContent(XmlNode& content, const MergeData& data);
+// The same merge on a parsed content.xml and, for the headers and footers, styles.xml.
+Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* styles = nullptr);
 
 } // namespace OdtMerge

@@ -16,13 +16,59 @@ const QByteArray kContentStart =
     R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" office:version="1.3"><office:automatic-styles><style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style><style:style style:name="QuillonPage1" style:family="paragraph"/></office:automatic-styles><office:body><office:text><text:sequence-decls/>)";
 const QByteArray kContentEnd = "</office:text></office:body></office:document-content>";
 
+// A document; masters are the master pages of its styles.xml, with headers and footers.
 void writeOdt(const QString& path, const QByteArray& body,
-              const QByteArray& mimetype = OdtPackage::textMimeType()) {
+              const QByteArray& mimetype = OdtPackage::textMimeType(),
+              const QByteArray& masters = {}) {
     OdtPackage package;
     package.setEntry(QStringLiteral("mimetype"), mimetype);
     package.setEntry(QStringLiteral("content.xml"), kContentStart + body + kContentEnd);
-    package.setEntry(QStringLiteral("styles.xml"), "<office:document-styles/>");
+    package.setEntry(
+        QStringLiteral("styles.xml"),
+        R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:master-styles>)" +
+            masters + "</office:master-styles></office:document-styles>");
     package.write(path);
+}
+
+// The master pages of a document: "name>next: paragraph|paragraph" in order.
+QStringList masterPages(const QString& path) {
+    XmlNode styles = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("styles.xml")),
+                                    QStringLiteral("styles"));
+    QStringList pages;
+    for (const XmlNode& page : styles.child(u"office:master-styles")->children) {
+        QStringList texts;
+        std::function<void(const XmlNode&)> walk = [&](const XmlNode& n) {
+            for (const XmlNode& c : n.children)
+                if (c.is(u"text:p")) {
+                    QString t;
+                    for (const XmlNode& x : c.children)
+                        t += x.text;
+                    texts << t;
+                } else {
+                    walk(c);
+                }
+        };
+        walk(page);
+        pages << page.attribute(QStringLiteral("style:name")) + u'>' +
+                     page.attribute(QStringLiteral("style:next-style-name")) +
+                     QStringLiteral(": ") + texts.join(u'|');
+    }
+    return pages;
+}
+
+// The master page each paragraph of the body starts, in order.
+QStringList startedMasters(const QString& path) {
+    XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
+                                     QStringLiteral("content"));
+    QHash<QString, QString> masterOf;
+    for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
+        masterOf.insert(style.attribute(QStringLiteral("style:name")),
+                        style.attribute(QStringLiteral("style:master-page-name")));
+    QStringList masters;
+    for (const XmlNode& n : content.child(u"office:body")->child(u"office:text")->children)
+        if (n.is(u"text:p"))
+            masters << masterOf.value(n.attribute(QStringLiteral("text:style-name")));
+    return masters;
 }
 
 MergeData data(const QStringList& names, const std::vector<QStringList>& records) {
@@ -387,6 +433,31 @@ private slots:
         const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
         QCOMPARE(result.layout, OdtMerge::Layout::Letter);
         QCOMPARE(result.pages, 2);
+    }
+
+    // Fields in the headers and footers of the master pages the letter uses: each letter
+    // gets copies of them with its values; other master pages stay as they are.
+    void headersAndFootersPerLetter() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("brief.odt"));
+        writeOdt(
+            doc, R"(<text:p text:style-name="P1">Text für «Name»</text:p>)",
+            OdtPackage::textMimeType(),
+            R"(<style:master-page style:name="Standard" style:next-style-name="Folge"><style:header><text:p>Kunde: «Name»</text:p><text:p>«Zusatz»</text:p></style:header></style:master-page>)"
+            R"(<style:master-page style:name="Folge"><style:footer><text:p>Seite für «Name»</text:p></style:footer></style:master-page>)"
+            R"(<style:master-page style:name="Quer"><style:header><text:p>«Name» quer</text:p></style:header></style:master-page>)");
+        QCOMPARE(OdtMerge::fieldNames(doc), (QStringList{"Name", "Zusatz"}));
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result =
+            OdtMerge::merge(doc, data({"Name", "Zusatz"}, {{"A", ""}, {"B", "x"}}), out);
+        QVERIFY(result.headersMerged);
+        QCOMPARE(masterPages(out),
+                 (QStringList{"Standard>Folge: Kunde: «Name»|«Zusatz»", "Folge>: Seite für «Name»",
+                              "Quer>: «Name» quer", "Standard_1>Folge_1: Kunde: A",
+                              "Folge_1>: Seite für A", "Standard_2>Folge_2: Kunde: B|x",
+                              "Folge_2>: Seite für B"}));
+        QCOMPARE(startedMasters(out), (QStringList{"Standard_1", "Standard_2"}));
+        QCOMPARE(outline(out), (QStringList{"P Text für A", "break", "P Text für B"}));
     }
 
     void badDocumentsAreRefused_data() {
