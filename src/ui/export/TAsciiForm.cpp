@@ -2,6 +2,7 @@
 
 #include "export/TextExport.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/DialogParts.h"
 #include "foundations/Table.h"
 #include "records/TMainForm.h"
 
@@ -17,12 +18,8 @@
 #include <QVBoxLayout>
 
 TAsciiForm::TAsciiForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
-    setObjectName(QStringLiteral("AsciiForm"));
-    setWindowTitle(QStringLiteral("Export"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    resize(279, 435);
-    setMinimumSize(279, 435);
+    initToolWindow(*this, QStringLiteral("AsciiForm"), QStringLiteral("Export"),
+                   Qt::WindowCloseButtonHint, QSize(279, 435));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 12, 15, 12);
@@ -57,27 +54,15 @@ TAsciiForm::TAsciiForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_ma
     m_fields->setObjectName(QStringLiteral("CheckListBox1"));
     layout->addWidget(m_fields, 1);
 
-    auto* delimiterRow = new QHBoxLayout;
-    auto* delimiterLabel = new QLabel(QStringLiteral("&Trennzeichen (Delimiter)"), this);
-    delimiterLabel->setObjectName(QStringLiteral("Label1"));
-    m_delimiter = new QLineEdit(QStringLiteral(";"), this);
-    m_delimiter->setObjectName(QStringLiteral("Edit1"));
-    m_delimiter->setFixedWidth(60);
-    delimiterLabel->setBuddy(m_delimiter);
-    delimiterRow->addWidget(delimiterLabel);
-    delimiterRow->addStretch();
-    delimiterRow->addWidget(m_delimiter);
-    layout->addLayout(delimiterRow);
+    m_delimiter = addDelimiterRow(this, layout, QStringLiteral("Label1"),
+                                  QStringLiteral("&Trennzeichen (Delimiter)"),
+                                  QStringLiteral("Edit1"), EditPlace::RightEdge);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBitBtn"));
-    ok->setDefault(true);
-    auto* abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                  QStringLiteral("Abbrechen"), this);
-    abort->setObjectName(QStringLiteral("AbortBitBtn"));
-    abort->setAutoDefault(false);
+    auto* ok = defaultIconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("OK"),
+                                 QStringLiteral("OKBitBtn"));
+    auto* abort = iconButton(this, QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"),
+                             QStringLiteral("AbortBitBtn"));
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(abort);
@@ -139,7 +124,7 @@ void TAsciiForm::OKBitBtnClick() {
         if (!table || !table->isOpen())
             throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
         WaitCursor wait;
-        try {
+        m_main.runClearingStatus([&] {
             TextExport::ExportText(
                 *table, options,
                 [this] {
@@ -150,11 +135,7 @@ void TAsciiForm::OKBitBtnClick() {
                     return path;
                 },
                 [this](const QString& text) { m_main.setStatusText(text); });
-        } catch (...) {
-            m_main.setStatusText(QString());
-            throw;
-        }
-        m_main.setStatusText(QString());
+        });
     });
     m_main.ShowRecordCount();
     accept();

@@ -1,6 +1,7 @@
 #include "TImportForm.h"
 
 #include "foundations/CommandGuard.h"
+#include "foundations/DialogParts.h"
 #include "foundations/Shell.h"
 #include "import/NotAvailable.h"
 #include "import/TextImport.h"
@@ -27,12 +28,8 @@ const QString kFilter =
 } // namespace
 
 TImportForm::TImportForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
-    setObjectName(QStringLiteral("ImportForm"));
-    setWindowTitle(QStringLiteral("Import"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    resize(363, 446);
-    setMinimumSize(363, 446);
+    initToolWindow(*this, QStringLiteral("ImportForm"), QStringLiteral("Import"),
+                   Qt::WindowCloseButtonHint, QSize(363, 446));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -50,17 +47,9 @@ TImportForm::TImportForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
                            config.textImportHelpPage));
     layout->addSpacing(10);
 
-    auto* delimiterRow = new QHBoxLayout;
-    auto* delimiterLabel = new QLabel(QStringLiteral("&Delimiter (Trennzeichen)"), this);
-    delimiterLabel->setObjectName(QStringLiteral("Label15"));
-    m_delimiter = new QLineEdit(QStringLiteral(";"), this);
-    m_delimiter->setObjectName(QStringLiteral("DelimiterEdit"));
-    m_delimiter->setFixedWidth(60);
-    delimiterLabel->setBuddy(m_delimiter);
-    delimiterRow->addWidget(delimiterLabel);
-    delimiterRow->addWidget(m_delimiter);
-    delimiterRow->addStretch();
-    layout->addLayout(delimiterRow);
+    m_delimiter = addDelimiterRow(this, layout, QStringLiteral("Label15"),
+                                  QStringLiteral("&Delimiter (Trennzeichen)"),
+                                  QStringLiteral("DelimiterEdit"), EditPlace::AfterCaption);
     layout->addSpacing(6);
 
     auto* hint = new QLabel(QStringLiteral("Geben Sie 0 ein für nicht vorhandene Spalten"), this);
@@ -77,18 +66,12 @@ TImportForm::TImportForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
     layout->addWidget(m_scrollBox, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* start = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
-                                  QStringLiteral("&Starte Import"), this);
-    start->setObjectName(QStringLiteral("ImportBitBtn"));
-    start->setAutoDefault(false);
-    auto* help = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
-                                 QStringLiteral("&Hilfe"), this);
-    help->setObjectName(QStringLiteral("HilfeBitBtn"));
-    help->setAutoDefault(false);
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("AbbrechenBitBtn"));
-    cancel->setAutoDefault(false);
+    auto* start = iconButton(this, QStyle::SP_DialogOpenButton, QStringLiteral("&Starte Import"),
+                             QStringLiteral("ImportBitBtn"));
+    auto* help = iconButton(this, QStyle::SP_DialogHelpButton, QStringLiteral("&Hilfe"),
+                            QStringLiteral("HilfeBitBtn"));
+    auto* cancel = iconButton(this, QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"),
+                              QStringLiteral("AbbrechenBitBtn"));
     buttons->addWidget(start);
     buttons->addWidget(help);
     buttons->addStretch();
@@ -203,14 +186,10 @@ bool TImportForm::ImportCVS(const QString& fileName) {
     const bool done = runGuarded(m_main.dialogs(), [&] {
         WaitCursor wait;
         m_main.setStatusText(QString());
-        try {
+        m_main.runClearingStatus([&] {
             TextImport::ImportCVS(*m_main.ActiveTable(), fileName, mapping, m_delimiter->text(),
                                   [this](const QString& text) { m_main.setStatusText(text); });
-        } catch (...) {
-            m_main.setStatusText(QString());
-            throw;
-        }
-        m_main.setStatusText(QString());
+        });
     });
     m_main.ShowRecordCount();
     return done;

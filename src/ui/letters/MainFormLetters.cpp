@@ -104,13 +104,7 @@ void TMainForm::OpenOwnDocument() {
             WaitCursor wait;
             setStatusText(QStringLiteral("Serienbrief wird erstellt …"));
             document = OdtMerge::outputPathFor(chosen, m_folders.lettersDir);
-            try {
-                OdtMerge::merge(chosen, data, document);
-            } catch (...) {
-                setStatusText(QString());
-                throw;
-            }
-            setStatusText(QString());
+            runClearingStatus([&] { OdtMerge::merge(chosen, data, document); });
         }
     }
     startWordProcessor(document);

@@ -2,56 +2,28 @@
 
 #include "TMainForm.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/DialogParts.h"
 #include "foundations/Table.h"
 #include "records/Marking.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
 
 TFilter2Form::TFilter2Form(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
-    setObjectName(QStringLiteral("Filter2Form"));
-    setWindowTitle(QStringLiteral("Filter"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(16, 11, 16, 12);
-    layout->setVerticalSpacing(6);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    auto* label =
-        new QLabel(QStringLiteral("Alle Datensätze mit folgendem Wortlaut markieren"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    layout->addWidget(label, 0, 0, 1, 3);
-
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_edit->setMinimumWidth(289);
-    layout->addWidget(m_edit, 1, 0, 1, 3);
-    label->setBuddy(m_edit);
-    layout->setRowMinimumHeight(2, 6);
+    initToolWindow(*this, QStringLiteral("Filter2Form"), QStringLiteral("Filter"));
+    const TextPrompt prompt = addTextPrompt(
+        *this, QStringLiteral("Alle Datensätze mit folgendem Wortlaut markieren"), 6, 6);
+    m_edit = prompt.edit;
 
     // Enter and Esc are handled by the window for every control, so no button is default.
-    auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                               QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setAutoDefault(false);
-    ok->setMinimumWidth(113);
-    layout->addWidget(ok, 3, 0);
-    layout->setColumnStretch(1, 1);
-    auto* abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                  QStringLiteral("Abbrechen"), this);
-    abort->setObjectName(QStringLiteral("AbortButton"));
-    abort->setAutoDefault(false);
-    abort->setMinimumWidth(105);
-    layout->addWidget(abort, 3, 2);
+    auto* ok = iconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("Ok"),
+                          QStringLiteral("OKButton"));
+    auto* abort = iconButton(this, QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"),
+                             QStringLiteral("AbortButton"));
+    addPromptButtons(prompt.layout, 3, ok, abort);
 
     connect(m_edit, &QLineEdit::textChanged, this, &TFilter2Form::Edit1Change);
     connect(ok, &QPushButton::clicked, this, &TFilter2Form::MarkByText);
@@ -80,13 +52,5 @@ void TFilter2Form::Edit1Change() {
 
 // An empty text occurs in no field and marks nothing; the window stays open after marking.
 void TFilter2Form::MarkByText() {
-    runGuarded(m_main.dialogs(), [&] {
-        Table* table = m_main.ActiveTable();
-        if (!table || !table->isOpen()) {
-            m_main.dialogs().information(QStringLiteral("Zuerst Datenbank öffnen!"));
-            return;
-        }
-        WaitCursor wait;
-        Marking::markByText(*table, m_edit->text());
-    });
+    m_main.runOnOpenTable([&](Table& table) { Marking::markByText(table, m_edit->text()); });
 }

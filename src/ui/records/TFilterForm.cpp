@@ -2,6 +2,7 @@
 
 #include "TMainForm.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/DialogParts.h"
 #include "foundations/Table.h"
 #include "records/FilterBuilder.h"
 
@@ -64,9 +65,7 @@ ConditionRow addCondition(QWidget* parent, QVBoxLayout* layout, const QString& t
 
 QPushButton* addButton(QWidget* parent, QHBoxLayout* layout, const QString& name,
                        const QString& caption, QStyle::StandardPixmap icon) {
-    auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton* button = iconButton(parent, icon, caption, name);
     button->setMinimumWidth(97);
     layout->addWidget(button);
     return button;
@@ -93,9 +92,7 @@ void refill(QComboBox* box, const QStringList& names, int defaultPosition) {
 } // namespace
 
 TFilterForm::TFilterForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
-    setObjectName(QStringLiteral("FilterForm"));
-    setWindowTitle(QStringLiteral("Filter"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    initToolWindow(*this, QStringLiteral("FilterForm"), QStringLiteral("Filter"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 14);
@@ -243,14 +240,8 @@ void TFilterForm::ConectorBtnClick() {
 }
 
 void TFilterForm::OnBitBtnClick() {
-    runGuarded(m_main.dialogs(), [&] {
-        Table* table = m_main.ActiveTable();
-        if (!table || !table->isOpen()) {
-            m_main.dialogs().information(QStringLiteral("Zuerst Datenbank öffnen!"));
-            return;
-        }
-        WaitCursor wait;
-        FilterBuilder::switchOn(*table, m_expression->text());
+    m_main.runOnOpenTable([&](Table& table) {
+        FilterBuilder::switchOn(table, m_expression->text());
         m_main.ShowRecordCount();
     });
 }

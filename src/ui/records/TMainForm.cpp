@@ -222,6 +222,15 @@ bool TMainForm::requireDatabase() {
     return false;
 }
 
+void TMainForm::runOnOpenTable(const std::function<void(Table&)>& command) {
+    runGuarded(m_dialogs, [&] {
+        if (!requireDatabase())
+            return;
+        WaitCursor wait;
+        command(*ActiveTable());
+    });
+}
+
 void TMainForm::updateCommandStates() {
     for (const Command& command : std::as_const(m_commands)) {
         const bool enabled = command.handler && command.available;
@@ -782,6 +791,16 @@ void TMainForm::setStatusText(const QString& text) {
     else
         statusBar()->showMessage(text);
     statusBar()->repaint();
+}
+
+void TMainForm::runClearingStatus(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (...) {
+        setStatusText(QString());
+        throw;
+    }
+    setStatusText(QString());
 }
 
 QString TMainForm::statusText() const {

@@ -74,6 +74,13 @@ public:
     // Progress texts of long commands go into the status bar's first panel.
     void setStatusText(const QString& text);
     QString statusText() const;
+    // Runs a command that shows its progress there; the panel is empty when the command
+    // ends, also when it ends in an error.
+    void runClearingStatus(const std::function<void()>& command);
+
+    // Runs a window's command on the open table under the hourglass, with its errors shown;
+    // without an open table the user is told to open a database first.
+    void runOnOpenTable(const std::function<void(Table&)>& command);
 
     // Serial letters: the two letter paths of the wizard's page 2, and the start-up step
     // that prepares the letters folder and write-protects the templates.

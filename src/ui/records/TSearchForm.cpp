@@ -2,6 +2,7 @@
 
 #include "TMainForm.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/DialogParts.h"
 #include "foundations/Table.h"
 
 #include <QGridLayout>
@@ -29,29 +30,10 @@ void showLine(QLabel* line, const QString& text) {
 } // namespace
 
 TSearchForm::TSearchForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
-    setObjectName(QStringLiteral("SearchForm"));
-    setWindowTitle(QStringLiteral("Suchen"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(16, 11, 16, 12);
-    layout->setVerticalSpacing(2);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    QFont bold = font();
-    bold.setBold(true);
-
-    auto* label = new QLabel(QStringLiteral("Suchbegriff"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setFont(bold);
-    layout->addWidget(label, 0, 0, 1, 3);
-
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_edit->setMinimumWidth(289);
-    layout->addWidget(m_edit, 1, 0, 1, 3);
-    label->setBuddy(m_edit);
-    layout->setRowMinimumHeight(2, 8);
+    initToolWindow(*this, QStringLiteral("SearchForm"), QStringLiteral("Suchen"));
+    const TextPrompt prompt = addTextPrompt(*this, QStringLiteral("Suchbegriff"), 2, 8);
+    QGridLayout* layout = prompt.layout;
+    m_edit = prompt.edit;
 
     m_resultCaption = new QLabel(this);
     m_resultCaption->setObjectName(QStringLiteral("ErgLabel"));
@@ -68,6 +50,8 @@ TSearchForm::TSearchForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
     m_editButton->setSizePolicy(keep);
     layout->addWidget(m_editButton, 3, 2, Qt::AlignRight);
 
+    QFont bold = font();
+    bold.setBold(true);
     const int lineHeight = QFontMetrics(bold).height();
     for (int i = 0; i < 3; ++i) {
         auto* line = new QLabel(this);
@@ -82,18 +66,10 @@ TSearchForm::TSearchForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
     }
     layout->setRowMinimumHeight(7, 12);
 
-    m_ok = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), kSearch, this);
-    m_ok->setObjectName(QStringLiteral("OKButton"));
-    m_ok->setAutoDefault(false);
-    m_ok->setMinimumWidth(113);
-    layout->addWidget(m_ok, 8, 0);
-    layout->setColumnStretch(1, 1);
-    auto* abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                  QStringLiteral("Schließen"), this);
-    abort->setObjectName(QStringLiteral("AbortButton"));
-    abort->setAutoDefault(false);
-    abort->setMinimumWidth(105);
-    layout->addWidget(abort, 8, 2, Qt::AlignRight);
+    m_ok = iconButton(this, QStyle::SP_FileDialogContentsView, kSearch, QStringLiteral("OKButton"));
+    auto* abort = iconButton(this, QStyle::SP_DialogCloseButton, QStringLiteral("Schließen"),
+                             QStringLiteral("AbortButton"));
+    addPromptButtons(layout, 8, m_ok, abort, Qt::AlignRight);
 
     connect(m_edit, &QLineEdit::textChanged, this, &TSearchForm::Edit1Change);
     connect(m_ok, &QPushButton::clicked, this, &TSearchForm::SearchNext);
@@ -148,16 +124,10 @@ void TSearchForm::Edit1Change() {
 }
 
 void TSearchForm::SearchNext() {
-    runGuarded(m_main.dialogs(), [&] {
-        Table* table = m_main.ActiveTable();
-        if (!table || !table->isOpen()) {
-            m_main.dialogs().information(QStringLiteral("Zuerst Datenbank öffnen!"));
-            return;
-        }
-        WaitCursor wait;
+    m_main.runOnOpenTable([&](Table& table) {
         m_resultCaption->setText(QStringLiteral("Suchergebnis:"));
         m_ok->setText(kSearchOn);
-        const RecordSearch::Result result = m_search.step(*table);
+        const RecordSearch::Result result = m_search.step(table);
         const QString texts[3] = {result.line1, result.line2, result.line3};
         for (int i = 0; i < 3; ++i)
             showLine(m_lines[i], texts[i]);

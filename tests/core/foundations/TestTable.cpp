@@ -12,19 +12,6 @@ Q_DECLARE_METATYPE(FieldKind)
 
 namespace {
 
-TableDefinition addressDefinition() {
-    TableDefinition definition;
-    definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
-    definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
-    definition.addField(QStringLiteral("Name"), FieldKind::Text, 20, true);
-    definition.addField(QStringLiteral("Ort"), FieldKind::Text, 20, false);
-    definition.addField(QStringLiteral("Umsatz"), FieldKind::Currency, 0, false);
-    definition.addField(QStringLiteral("Geburtstag"), FieldKind::Date, 0, false);
-    definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
-    definition.addIndex(QStringLiteral("Name"), QStringLiteral("Name;Ort"), false);
-    return definition;
-}
-
 void addRecord(Table& table, const QString& name, const QString& ort, bool selected = false) {
     table.append();
     table.setText(QStringLiteral("Name"), name);
@@ -56,9 +43,8 @@ class TestTable : public QObject {
 private slots:
     void init() {
         m_path = m_installation.dataDir() + QStringLiteral("adressen.DB");
-        Table::create(m_path, addressDefinition());
-        m_table.setTableName(m_path);
-        m_table.open();
+        // A record without a name is refused.
+        createAndOpen(m_table, m_path, addressDefinition(true));
         addRecord(m_table, QStringLiteral("Meier"), QStringLiteral("Berlin"), true);
         addRecord(m_table, QStringLiteral("adler"), QStringLiteral("Köln"));
         addRecord(m_table, QStringLiteral("Müller"), QStringLiteral("berlin"), true);

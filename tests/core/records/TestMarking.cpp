@@ -15,19 +15,6 @@
 
 namespace {
 
-TableDefinition addressDefinition() {
-    TableDefinition definition;
-    definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
-    definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
-    definition.addField(QStringLiteral("Name"), FieldKind::Text, 20, false);
-    definition.addField(QStringLiteral("Ort"), FieldKind::Text, 20, false);
-    definition.addField(QStringLiteral("Umsatz"), FieldKind::Currency, 0, false);
-    definition.addField(QStringLiteral("Geburtstag"), FieldKind::Date, 0, false);
-    definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
-    definition.addIndex(QStringLiteral("Name"), QStringLiteral("Name;Ort"), false);
-    return definition;
-}
-
 // Field texts by name; "Selected" left out stays empty.
 void addRecord(Table& table, const QList<QPair<QString, QString>>& values) {
     table.append();
@@ -86,10 +73,8 @@ class TestMarking : public QObject {
 private slots:
     // IDs 1 and 4 marked, 5 with an empty mark.
     void init() {
-        const QString path = m_installation.dataDir() + QStringLiteral("adressen.DB");
-        Table::create(path, addressDefinition());
-        m_table.setTableName(path);
-        m_table.open();
+        createAndOpen(m_table, m_installation.dataDir() + QStringLiteral("adressen.DB"),
+                      addressDefinition(false));
         addRecord(m_table, {{"Name", "Meier"}, {"Ort", "Berlin"}, {"Selected", "Wahr"}});
         addRecord(m_table, {{"Name", "adler"},
                             {"Ort", "Köln"},
@@ -102,12 +87,7 @@ private slots:
         addRecord(m_table, {{"Name", "Schulz"}, {"Ort", "Köln"}});
         m_progress.clear();
     }
-    void cleanup() {
-        m_table.close();
-        m_table.setFilter(QString());
-        m_table.setFiltered(false);
-        m_table.setIndexName(QString());
-    }
+    void cleanup() { closeAndReset(m_table); }
 
     void markAllMarksWhatPassedTheFilter_data() {
         QTest::addColumn<QString>("filter");

@@ -56,10 +56,7 @@ private slots:
         definition.addField(QStringLiteral("Umsatz"), FieldKind::Currency, 0, false);
         definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
         definition.addIndex(QStringLiteral("Name"), QStringLiteral("Name"), false);
-        const QString path = m_installation.dataDir() + QStringLiteral("suche.DB");
-        Table::create(path, definition);
-        m_table.setTableName(path);
-        m_table.open();
+        createAndOpen(m_table, m_installation.dataDir() + QStringLiteral("suche.DB"), definition);
         add(QStringLiteral("Meier"), QStringLiteral("Berlin"), QStringLiteral("Falsch"));
         add(QStringLiteral("Adler"), QStringLiteral("Köln"), QStringLiteral("Falsch"));
         add(QStringLiteral("Müller"), QStringLiteral("Bonn"), QStringLiteral("Wahr"));
@@ -67,12 +64,7 @@ private slots:
         add(QStringLiteral("Schmidt"), QStringLiteral("Ulm"), QStringLiteral("Falsch"),
             QStringLiteral("1234,5"));
     }
-    void cleanup() {
-        m_table.close();
-        m_table.setFilter(QString());
-        m_table.setFiltered(false);
-        m_table.setIndexName(QString());
-    }
+    void cleanup() { closeAndReset(m_table); }
 
     void steps_data() {
         QTest::addColumn<QString>("term");

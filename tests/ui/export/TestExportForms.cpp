@@ -3,7 +3,6 @@
 #include "records/TMainForm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -12,35 +11,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
 
 // A main window on the shipped address database with three records:
 // Alpha in Nord (marked), Beta in Süd, Gamma in Nord (marked).
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
-
+struct Fixture : MainWindowFixture {
     Fixture() {
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")), folders, dialogs, shell);
         add(QStringLiteral("Alpha"), QStringLiteral("Nord"), QStringLiteral("Wahr"));
         add(QStringLiteral("Beta"), QStringLiteral("Süd"), QStringLiteral("Falsch"));
         add(QStringLiteral("Gamma"), QStringLiteral("Nord"), QStringLiteral("Wahr"));
-    }
-    Table& table() { return *main->ActiveTable(); }
-    void add(const QString& name, const QString& ort, const QString& selected) {
-        table().append();
-        table().setText(QStringLiteral("Name"), name);
-        table().setText(QStringLiteral("Ort"), ort);
-        table().setText(QStringLiteral("Selected"), selected);
-        table().post();
     }
     QByteArray bytes(const QString& name) {
         QFile file(installation.programDir() + name);
@@ -62,20 +43,6 @@ struct Fixture {
             click(wizard, "WeiterBitBtn");
         });
         main->findChild<QAction*>(QStringLiteral("Datenstzeexportieren1"))->trigger();
-    }
-    static void whenShown(const QString& name, const std::function<void(QWidget*)>& act,
-                          int tries = 200) {
-        QTimer::singleShot(tries == 200 ? 0 : 5, [=] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (window && window->objectName() == name && window->isVisible())
-                return act(window);
-            if (tries > 0)
-                return whenShown(name, act, tries - 1);
-            QFAIL(qPrintable(QStringLiteral("%1 never showed").arg(name)));
-        });
-    }
-    static void click(QWidget* window, const char* button) {
-        window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
     }
     static void check(QWidget* form, const char* box, bool on) {
         form->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(on);

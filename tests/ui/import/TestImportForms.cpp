@@ -3,7 +3,6 @@
 #include "records/TMainForm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,28 +11,18 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
 
 // A main window on the shipped address database, and the status texts it showed.
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
+struct Fixture : MainWindowFixture {
     QStringList statusTexts;
 
     Fixture() {
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")), folders, dialogs, shell);
         QObject::connect(main->statusBar(), &QStatusBar::messageChanged,
                          [this](const QString& text) { statusTexts.append(text); });
     }
-    Table& table() { return *main->ActiveTable(); }
     QString file(const QByteArray& bytes, const QString& name = QStringLiteral("in.csv")) {
         QFile out(installation.programDir() + name);
         out.open(QIODevice::WriteOnly);
@@ -56,21 +45,6 @@ struct Fixture {
                 click(wizard, "AbortBitBtn");
         });
         main->findChild<QAction*>(QStringLiteral("DatenstzeImportieren1"))->trigger();
-    }
-    // Acts on the modal window of that name as soon as it is up.
-    static void whenShown(const QString& name, const std::function<void(QWidget*)>& act,
-                          int tries = 200) {
-        QTimer::singleShot(tries == 200 ? 0 : 5, [=] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (window && window->objectName() == name && window->isVisible())
-                return act(window);
-            if (tries > 0)
-                return whenShown(name, act, tries - 1);
-            QFAIL(qPrintable(QStringLiteral("%1 never showed").arg(name)));
-        });
-    }
-    static void click(QWidget* window, const char* button) {
-        window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
     }
     static void chooseDatabase(QWidget* wizard) {
         wizard->findChild<QRadioButton*>(QStringLiteral("OtherRadioButton"))->setChecked(true);

@@ -17,29 +17,12 @@ namespace {
 
 // A main window on the shipped address database with three records:
 // 1 Meier (marked), 2 Adler, 3 Meierhof in Berlin.
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
-
+struct Fixture : MainWindowFixture {
     Fixture() {
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")), folders, dialogs, shell);
         add(QStringLiteral("Meier"), QStringLiteral("Hamburg"), QStringLiteral("Wahr"));
         add(QStringLiteral("Adler"), QStringLiteral("Köln"), QStringLiteral("Falsch"));
         add(QStringLiteral("Meierhof"), QStringLiteral("Berlin"), QStringLiteral("Falsch"));
         table().first();
-    }
-    Table& table() { return *main->ActiveTable(); }
-    void add(const QString& name, const QString& ort, const QString& selected) {
-        table().append();
-        table().setText(QStringLiteral("Name"), name);
-        table().setText(QStringLiteral("Ort"), ort);
-        table().setText(QStringLiteral("Selected"), selected);
-        table().post();
     }
     QString countText() { return main->findChild<QLabel*>(QStringLiteral("StatusPanel"))->text(); }
     QStringList markedNames() {
