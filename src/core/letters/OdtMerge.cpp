@@ -1018,16 +1018,14 @@ void checkOutput(const QString& documentPath, const QString& outputPath) {
     // The package is written beside the target and renamed over it, which would replace
     // the document itself or a file its owner made read-only.
     const QFileInfo target(outputPath);
-    // A word processor that has the document open keeps a lock file beside it; replacing
-    // the document then would lose what the user changes there.
-    const QString lock =
-        target.absolutePath() + QStringLiteral("/.~lock.") + target.fileName() + u'#';
-    if (QFileInfo::exists(lock))
+    // Replacing a document open in a word processor would lose what the user changes there.
+    if (isOpenInWordProcessor(outputPath))
         throw QuillonError(
             QStringLiteral("Das Dokument „%1“ ist noch in der Textverarbeitung geöffnet "
                            "(Sperrdatei „%2“). Bitte schließen Sie es dort und starten den "
                            "Vorgang nochmal!")
-                .arg(QDir::toNativeSeparators(outputPath), QFileInfo(lock).fileName()));
+                .arg(QDir::toNativeSeparators(outputPath),
+                     QFileInfo(lockFile(outputPath)).fileName()));
     if (target.exists()) {
         if (target.canonicalFilePath() == QFileInfo(documentPath).canonicalFilePath())
             throw QuillonError(QStringLiteral("Das zusammengeführte Dokument kann nicht das "
@@ -1057,9 +1055,25 @@ Result merge(const QString& documentPath, const MergeData& data, const QString& 
     return result;
 }
 
+// The lock file a word processor keeps beside a document it has open.
+QString lockFile(const QString& path) {
+    const QFileInfo file(path);
+    return file.absolutePath() + QStringLiteral("/.~lock.") + file.fileName() + u'#';
+}
+
+bool isOpenInWordProcessor(const QString& path) {
+    return QFileInfo::exists(lockFile(path));
+}
+
 QString outputPathFor(const QString& documentPath, const QString& lettersDir) {
-    return WithTrailingSeparator(lettersDir) + QFileInfo(documentPath).completeBaseName() +
-           QStringLiteral("-Serienbrief.odt");
+    const QString base =
+        WithTrailingSeparator(lettersDir) + QFileInfo(documentPath).completeBaseName();
+    // The last run's letters still open (or a lock left by a word processor that ended
+    // abruptly) must not stop the next run: it gets a name of its own.
+    QString path = base + QStringLiteral("-Serienbrief.odt");
+    for (int n = 2; isOpenInWordProcessor(path); ++n)
+        path = base + QStringLiteral("-Serienbrief (%1).odt").arg(n);
+    return path;
 }
 
 QString noFieldsMessage(const QString& documentPath) {

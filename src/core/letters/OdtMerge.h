@@ -34,8 +34,13 @@ void checkOutput(const QString& documentPath, const QString& outputPath);
 // Merges the document with the records and writes the result; the document is only read.
 Result merge(const QString& documentPath, const MergeData& data, const QString& outputPath);
 
-// The merged document's place: "<name>-Serienbrief.odt" in the letters folder.
+// The merged document's place: "<name>-Serienbrief.odt" in the letters folder, or, while
+// that is open in a word processor, "<name>-Serienbrief (2).odt" and so on.
 QString outputPathFor(const QString& documentPath, const QString& lettersDir);
+
+// True while a word processor has the document open (its lock file stands beside it).
+bool isOpenInWordProcessor(const QString& path);
+QString lockFile(const QString& path);
 
 QString noFieldsMessage(const QString& documentPath);
 

@@ -16,6 +16,12 @@ namespace {
 
 const QString kHiddenSuffix = QStringLiteral(".bak");
 
+// The names hidden, written before the first rename: a run that ends while the dialog is
+// open gets its templates back even when the catalogue changed or went missing meanwhile.
+QString hiddenRecord(const QString& lettersDir) {
+    return lettersDir + QStringLiteral(".Vorlagen-ausgeblendet.txt");
+}
+
 void makeReadOnly(const QString& path) {
     QFile::setPermissions(path,
                           QFile::permissions(path) & ~(QFile::WriteOwner | QFile::WriteUser |
@@ -70,8 +76,11 @@ void protect(const QString& lettersDir) {
 }
 
 QStringList hide(const QString& lettersDir) {
+    const QStringList names = catalogue(lettersDir);
+    // Without the record the templates are not hidden: they must be found again.
+    TextFile::writeLines(hiddenRecord(lettersDir), names);
     QStringList hidden;
-    for (const QString& name : catalogue(lettersDir)) {
+    for (const QString& name : names) {
         const QString path = FileNames::resolve(lettersDir + name);
         if (QFileInfo(path).isFile() && QFile::rename(path, path + kHiddenSuffix))
             hidden.append(name);
@@ -84,8 +93,20 @@ void restore(const QString& lettersDir) {
     try {
         names = catalogue(lettersDir);
     } catch (const QuillonError&) {
-        return; // without a catalogue nothing was hidden
+        // a missing catalogue leaves the record of what was hidden
     }
+    const QString record = hiddenRecord(lettersDir);
+    if (QFileInfo::exists(record)) {
+        try {
+            for (const QString& line : TextFile::readLines(record))
+                if (const QString name = Trim(line);
+                    FileNames::isPlainFileName(name) && !names.contains(name))
+                    names.append(name);
+        } catch (const QuillonError&) {
+            // an unreadable record: the catalogue's names are all there is
+        }
+    }
+    bool allBack = true;
     for (const QString& name : names) {
         const QString hidden = FileNames::resolve(lettersDir + name + kHiddenSuffix);
         if (!QFileInfo(hidden).isFile())
@@ -96,7 +117,10 @@ void restore(const QString& lettersDir) {
             QFile::rename(hidden, original);
         if (QFileInfo(original).isFile())
             makeReadOnly(original);
+        allBack = allBack && !QFileInfo::exists(hidden);
     }
+    if (allBack)
+        QFile::remove(record);
 }
 
 Hidden::Hidden(const QString& lettersDir) : m_lettersDir(lettersDir) {

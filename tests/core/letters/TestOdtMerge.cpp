@@ -302,6 +302,15 @@ private slots:
         const OdtPackage package = OdtPackage::read(out);
         QVERIFY(package.contains(QStringLiteral("styles.xml")));
         QVERIFY(package.contains(QStringLiteral("META-INF/manifest.xml")));
+        // While the last letters are open in a word processor, or its lock file was left
+        // behind, the next run gets a name of its own instead of being refused.
+        installation.writeFile(
+            QStringLiteral("MyLetters/.~lock.Brief-Vorlage DIN 5008-Serienbrief.odt#"), {"x"});
+        installation.writeFile(
+            QStringLiteral("MyLetters/.~lock.Brief-Vorlage DIN 5008-Serienbrief (2).odt#"), {"x"});
+        QCOMPARE(OdtMerge::outputPathFor(doc, installation.lettersDir()),
+                 installation.lettersDir() +
+                     QStringLiteral("Brief-Vorlage DIN 5008-Serienbrief (3).odt"));
     }
 
     void shippedLabelSheetFillsCellsInReadingOrder() {

@@ -85,6 +85,21 @@ private slots:
         QVERIFY(!writable(letter));
     }
 
+    void restoreAfterTheCatalogueWentMissing() {
+        TestInstallation installation;
+        const QString letters = installation.lettersDir();
+        QCOMPARE(Templates::hide(letters).size(), 3);
+        // The run ends with the templates hidden; meanwhile the catalogue is gone.
+        QVERIFY(QFile::remove(letters + QStringLiteral("Vorlagen.ini")));
+        Templates::restore(letters);
+        QCOMPARE(files(letters),
+                 (QStringList{"Adress-Etikett 3x8 70x36.odt", "Brief-Vorlage DIN 5008.odt",
+                              "Briefumschlag DL.odt"}));
+        QVERIFY(!writable(letters + QStringLiteral("Briefumschlag DL.odt")));
+        QVERIFY(
+            QDir(letters).entryList(QDir::Hidden | QDir::Files).filter(u"ausgeblendet").isEmpty());
+    }
+
     void missingCatalogue() {
         TestInstallation installation;
         const QString letters = installation.lettersDir();
