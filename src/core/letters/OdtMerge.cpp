@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace OdtMerge {
@@ -95,28 +96,29 @@ bool holdsObject(const XmlNode& node) {
     return false;
 }
 
-// Counts the fields of a subtree: paragraphs anywhere, frames and cells included.
-int countFields(XmlNode& node) {
+// Counts the fields of the nodes and all below them: paragraphs anywhere, frames and cells
+// included.
+int countFields(std::span<XmlNode> nodes) {
     int count = 0;
-    for (XmlNode& child : node.children) {
-        if (child.isText())
+    for (XmlNode& node : nodes) {
+        if (node.isText())
             continue;
-        if (isParagraph(child))
-            count += static_cast<int>(findFields(flatText(child)).size());
-        count += countFields(child);
+        if (isParagraph(node))
+            count += static_cast<int>(findFields(flatText(node)).size());
+        count += countFields(node.children);
     }
     return count;
 }
 
-void collectFieldNames(XmlNode& node, QStringList& names) {
-    for (XmlNode& child : node.children) {
-        if (child.isText())
+void collectFieldNames(std::span<XmlNode> nodes, QStringList& names) {
+    for (XmlNode& node : nodes) {
+        if (node.isText())
             continue;
-        if (isParagraph(child))
-            for (const FieldMatch& m : findFields(flatText(child)))
+        if (isParagraph(node))
+            for (const FieldMatch& m : findFields(flatText(node)))
                 if (!names.contains(m.name, Qt::CaseInsensitive))
                     names.append(m.name);
-        collectFieldNames(child, names);
+        collectFieldNames(node.children, names);
     }
 }
 
@@ -403,17 +405,17 @@ QString styleOf(const XmlNode& node) {
                                                           : QStringLiteral("text:style-name"));
 }
 
-int countPageBreaks(const XmlNode& node, const BreakStyleNames& styles) {
+int countPageBreaks(std::span<const XmlNode> nodes, const BreakStyleNames& styles) {
     int count = 0;
-    for (const XmlNode& child : node.children) {
-        if (child.isText())
+    for (const XmlNode& node : nodes) {
+        if (node.isText())
             continue;
-        if (child.is(u"text:soft-page-break"))
+        if (node.is(u"text:soft-page-break"))
             ++count;
-        const QString style = styleOf(child);
+        const QString style = styleOf(node);
         if (!style.isEmpty())
             count += int(styles.before.contains(style)) + int(styles.after.contains(style));
-        count += countPageBreaks(child, styles);
+        count += countPageBreaks(node.children, styles);
     }
     return count;
 }
@@ -431,9 +433,7 @@ int pagesPerCopy(std::vector<XmlNode>& nodes, const XmlNode& automaticStyles) {
             if (properties.attribute(QStringLiteral("fo:break-after")) == u"page")
                 styles.after.insert(name);
         }
-    XmlNode holder;
-    holder.children = nodes;
-    int pages = 1 + countPageBreaks(holder, styles);
+    int pages = 1 + countPageBreaks(nodes, styles);
     // A break before the first element or after the last one starts no page of the copy.
     if (const XmlNode* first = firstElement(nodes);
         first && styles.before.contains(styleOf(*first)))
@@ -493,9 +493,6 @@ public:
         startPage(paragraph, pageBreak, master);
         nodes.insert(nodes.begin(), std::move(paragraph));
     }
-
-    bool breakBefore(XmlNode& element) { return startPage(element, true, {}); }
-    void breakBefore(std::vector<XmlNode>& nodes) { startPage(nodes, true, {}); }
 
     // A shape keeps its place on the page also when anchored to a paragraph.
     void placeOnPage(XmlNode& shape) {
@@ -656,11 +653,9 @@ void collectCells(XmlNode& node, std::vector<XmlNode*>& cells) {
     }
 }
 
-QStringList cellFieldNames(const XmlNode& cell) {
-    XmlNode wrapped;
-    wrapped.children.push_back(cell);
+QStringList cellFieldNames(XmlNode& cell) {
     QStringList names;
-    collectFieldNames(wrapped, names);
+    collectFieldNames({&cell, 1}, names);
     for (QString& name : names)
         name = AsciiUpper(name);
     names.sort();
@@ -783,9 +778,9 @@ public:
         int fields = 0;
         for (QString name = start; master(name) && !m_chain.contains(name);) {
             m_chain.append(name);
-            XmlNode copy = *master(name);
-            fields += countFields(copy);
-            name = copy.attribute(QStringLiteral("style:next-style-name"));
+            XmlNode& page = *master(name);
+            fields += countFields({&page, 1});
+            name = page.attribute(QStringLiteral("style:next-style-name"));
         }
         if (fields == 0)
             m_chain.clear();
@@ -862,21 +857,17 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
     Result result;
     result.records = static_cast<int>(data.records.size());
 
-    XmlNode holder;
-    holder.children = middle;
-    const int allFields = countFields(holder);
+    const int allFields = countFields(middle);
     int labelTable = -1;
     for (size_t i = 0; i < middle.size() && labelTable < 0; ++i) {
         if (!middle[i].is(u"table:table"))
             continue;
-        XmlNode wrapped;
-        wrapped.children.push_back(middle[i]);
+        const int tableFields = countFields({&middle[i], 1});
         bool aloneOnPage = true;
         for (size_t j = 0; j < middle.size() && aloneOnPage; ++j)
             if (j != i)
                 aloneOnPage = isBlank(middle[j]);
-        if (countFields(wrapped) > 0 && countFields(wrapped) == allFields &&
-            isLabelSheet(middle[i], aloneOnPage))
+        if (tableFields > 0 && tableFields == allFields && isLabelSheet(middle[i], aloneOnPage))
             labelTable = static_cast<int>(i);
     }
 
@@ -912,12 +903,9 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
         std::vector<XmlNode*> cells;
         collectCells(sheet, cells);
         std::vector<size_t> labelCells;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            XmlNode wrapped;
-            wrapped.children.push_back(*cells[i]);
-            if (countFields(wrapped) > 0)
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (countFields({cells[i], 1}) > 0)
                 labelCells.push_back(i);
-        }
         // A sheet with the fields in its first cell only: every cell is a label like it.
         std::vector<std::vector<XmlNode>> patterns(cells.size());
         for (size_t i = 0; i < cells.size(); ++i)
@@ -946,7 +934,7 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
                                                     : QStringLiteral("%1_%2").arg(tableName).arg(
                                                           result.pages + 1));
             if (result.pages > 0)
-                styles.breakBefore(page);
+                styles.startPage(page, true, {});
             merged.push_back(std::move(page));
             ++result.pages;
         }
@@ -1000,10 +988,10 @@ struct Parts {
 
     QStringList fieldNames() {
         QStringList names;
-        collectFieldNames(content, names);
+        collectFieldNames(content.children, names);
         if (styles)
             if (XmlNode* masters = styles->child(u"office:master-styles"))
-                collectFieldNames(*masters, names);
+                collectFieldNames(masters->children, names);
         return names;
     }
 };

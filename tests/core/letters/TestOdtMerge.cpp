@@ -30,10 +30,24 @@ void writeOdt(const QString& path, const QByteArray& body,
     package.write(path);
 }
 
+// A part of a written document, parsed.
+XmlNode part(const QString& path, const QString& name) {
+    return XmlTree::parse(OdtPackage::read(path).entry(name), name);
+}
+
+// The names of the automatic styles with a properties element the test accepts.
+QSet<QString> stylesWhere(XmlNode& content, const std::function<bool(const XmlNode&)>& test) {
+    QSet<QString> names;
+    for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
+        for (const XmlNode& props : style.children)
+            if (test(props))
+                names.insert(style.attribute(QStringLiteral("style:name")));
+    return names;
+}
+
 // The master pages of a document: "name>next: paragraph|paragraph" in order.
 QStringList masterPages(const QString& path) {
-    XmlNode styles = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("styles.xml")),
-                                    QStringLiteral("styles"));
+    XmlNode styles = part(path, QStringLiteral("styles.xml"));
     QStringList pages;
     for (const XmlNode& page : styles.child(u"office:master-styles")->children) {
         QStringList texts;
@@ -58,8 +72,7 @@ QStringList masterPages(const QString& path) {
 
 // The master page each paragraph of the body starts, in order.
 QStringList startedMasters(const QString& path) {
-    XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
-                                     QStringLiteral("content"));
+    XmlNode content = part(path, QStringLiteral("content.xml"));
     QHash<QString, QString> masterOf;
     for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
         masterOf.insert(style.attribute(QStringLiteral("style:name")),
@@ -82,13 +95,10 @@ MergeData data(const QStringList& names, const std::vector<QStringList>& records
 // as "\t", each space element as "_"),
 // "T name style" per table, "C" per cell, "break" where a new page starts.
 QStringList outline(const QString& path) {
-    XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
-                                     QStringLiteral("content"));
-    QSet<QString> breakStyles;
-    for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
-        for (const XmlNode& props : style.children)
-            if (props.attribute(QStringLiteral("fo:break-before")) == u"page")
-                breakStyles.insert(style.attribute(QStringLiteral("style:name")));
+    XmlNode content = part(path, QStringLiteral("content.xml"));
+    const QSet<QString> breakStyles = stylesWhere(content, [](const XmlNode& props) {
+        return props.attribute(QStringLiteral("fo:break-before")) == u"page";
+    });
     QStringList lines;
     std::function<QString(const XmlNode&)> text = [&](const XmlNode& n) {
         if (n.isText())
@@ -136,14 +146,11 @@ QStringList outline(const QString& path) {
 // one anchored to the paragraph of that text, placed relative to the page by its style;
 // ":name" for a named one.
 QStringList shapes(const QString& path) {
-    XmlNode content = XmlTree::parse(OdtPackage::read(path).entry(QStringLiteral("content.xml")),
-                                     QStringLiteral("content"));
-    QSet<QString> onPage;
-    for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
-        for (const XmlNode& props : style.children)
-            if (props.attribute(QStringLiteral("style:vertical-rel")) == u"page" &&
-                props.attribute(QStringLiteral("style:horizontal-rel")) == u"page")
-                onPage.insert(style.attribute(QStringLiteral("style:name")));
+    XmlNode content = part(path, QStringLiteral("content.xml"));
+    const QSet<QString> onPage = stylesWhere(content, [](const XmlNode& props) {
+        return props.attribute(QStringLiteral("style:vertical-rel")) == u"page" &&
+               props.attribute(QStringLiteral("style:horizontal-rel")) == u"page";
+    });
     QStringList found;
     std::function<void(const XmlNode&)> walk = [&](const XmlNode& n) {
         for (const XmlNode& c : n.children) {
