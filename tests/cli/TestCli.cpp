@@ -36,6 +36,28 @@ private slots:
         QVERIFY(!QFileInfo::exists(installation.dataDir() + StoreLock::lockFileName()));
     }
 
+    // German numbers through the store's own conversion: the dot groups thousands.
+    void addTakesGermanNumbers() {
+        TestInstallation installation;
+        QStringList profile =
+            QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        profile.append(QStringLiteral("Umsatz|ftCurrency|False|0| | | |False|Umsatz"));
+        profile.append(QStringLiteral("Anzahl|ftInteger|False|0| | | |False|Anzahl"));
+        installation.writeFile(QStringLiteral("Data/database.pro"), profile);
+
+        QCOMPARE(runCli(installation, {"add", "Umsatz=1.234,5", "Anzahl=1.500"}).out,
+                 QStringLiteral("1\n"));
+        QCOMPARE(runCli(installation, {"add", "Umsatz=1.000.000"}).status, 0);
+        const CliRun refused = runCli(installation, {"add", "Umsatz=1.5"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("„1.5“")) &&
+                     refused.err.contains(QStringLiteral("„Umsatz“")),
+                 qPrintable(refused.err));
+        QCOMPARE(runCli(installation, {"list", "--fields", "ID,Umsatz,Anzahl"}).out,
+                 QStringLiteral("1|1234,50|1500\n2|1000000,00|\n"));
+    }
+
     void errorsAndUsage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
