@@ -250,6 +250,39 @@ private slots:
         QCOMPARE(runCli(installation, {"export-csv"}).status, 2);
     }
 
+    // Characters Windows-1252 cannot hold are written as "?" with a note on stderr; UTF-8
+    // keeps them.
+    void exportEncodings() {
+        TestInstallation installation;
+        runCli(installation, {"add", "Name=Dvořák", "Ort=Łódź"});
+        runCli(installation, {"add", "Name=Nowak", "Ort=Kraków"});
+        runCli(installation, {"add", "Name=Čapek 😀", "Ort=Brno"});
+        const QString out = installation.programDir() + QStringLiteral("out.csv");
+        const QStringList fields = {"--fields", "Name,Ort", "--trim", "--no-header"};
+        CliRun run = runCli(installation, QStringList{"export-csv", out} + fields);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("3 Datensätze exportiert\n"));
+        QCOMPARE(run.err, QStringLiteral("Hinweis: 3 Werte in 2 Datensätzen enthalten Zeichen, "
+                                         "die Windows-1252 nicht kennt; sie wurden in der Datei "
+                                         "als „?“ geschrieben. Mit der Kodierung UTF-8 bleiben "
+                                         "sie erhalten.\n"));
+        QCOMPARE(installation.readBytes(QStringLiteral("out.csv")),
+                 QByteArray("Dvo?\xE1k;?\xF3"
+                            "d?;\r\nNowak;Krak\xF3w;\r\n?apek ?;Brno;\r\n"));
+
+        run = runCli(installation, QStringList{"export-csv", out, "--encoding", "UTF-8"} + fields);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(installation.readBytes(QStringLiteral("out.csv")),
+                 QStringLiteral("Dvořák;Łódź;\r\nNowak;Kraków;\r\nČapek 😀;Brno;\r\n").toUtf8());
+        run = runCli(installation, {"export-csv", out, "--encoding", "windows-1252", "--trim"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.startsWith(QStringLiteral("Hinweis: 3 Werte")));
+        run = runCli(installation, {"export-csv", out, "--encoding", "latin1"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("„latin1“")), qPrintable(run.err));
+    }
+
     void staleLockFileDoesNotStopTheTool() {
         TestInstallation installation;
         installation.writeFile(QStringLiteral("Data/Paradox.lck"), {});
