@@ -189,7 +189,7 @@ const QList<CliCommand>& cliCommands() {
          QStringLiteral("import DATEI [--map FELD=SPALTE,...] [--delimiter ZEICHEN]"), cliImport},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv AUSGABEDATEI [--fields F1,F2,...] [--no-header] [--trim] "
-                        "[--marked] [--delimiter TEXT]"),
+                        "[--marked] [--delimiter TEXT] [--encoding windows-1252|utf-8]"),
          cliExportCsv},
         {QStringLiteral("merge"), QStringLiteral("merge"), mergeCommand},
         {QStringLiteral("letter"), QStringLiteral("letter DOKUMENT [--out DATEI]"), letterCommand},

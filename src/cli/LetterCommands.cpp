@@ -21,6 +21,8 @@ MergeData writeMergeData(CliContext& context) {
         MergeDataFile::collect(table, context.session.profileLines(), folders.programDir);
     if (!MergeDataFile::save(data, folders.lettersDir))
         throw QuillonError(MergeDataFile::cannotWriteMessage());
+    if (const QString note = MergeDataFile::replacementNote(data); !note.isEmpty())
+        context.err << note << '\n';
     return data;
 }
 

@@ -72,6 +72,14 @@ int cliExportCsv(CliContext& context) {
     options.header = !takeFlag(context.args, QStringLiteral("--no-header"));
     options.trim = takeFlag(context.args, QStringLiteral("--trim"));
     options.onlyMarked = takeFlag(context.args, QStringLiteral("--marked"));
+    bool encodingGiven = false;
+    const QString encoding =
+        takeOption(context.args, QStringLiteral("--encoding"), &encodingGiven).toLower();
+    if (encoding == u"utf-8")
+        options.encoding = TextExport::Encoding::Utf8;
+    else if (encodingGiven && encoding != u"windows-1252")
+        throw CliUsageError{
+            QStringLiteral("unbekannte Kodierung „%1“ (utf-8 oder windows-1252)").arg(encoding)};
     if (delimited)
         options.delimiter = delimiter;
     const QString path = takePath(context.args, QStringLiteral("AUSGABEDATEI"));
@@ -85,5 +93,7 @@ int cliExportCsv(CliContext& context) {
     table.first();
     const TextExport::Result result = TextExport::ExportText(table, options, [&] { return path; });
     context.out << records(result.records) << " exportiert\n";
+    if (const QString note = TextExport::replacementNote(result); !note.isEmpty())
+        context.err << note << '\n';
     return 0;
 }

@@ -36,6 +36,28 @@ private slots:
         QVERIFY(!QFileInfo::exists(installation.dataDir() + StoreLock::lockFileName()));
     }
 
+    // German numbers through the store's own conversion: the dot groups thousands.
+    void addTakesGermanNumbers() {
+        TestInstallation installation;
+        QStringList profile =
+            QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        profile.append(QStringLiteral("Umsatz|ftCurrency|False|0| | | |False|Umsatz"));
+        profile.append(QStringLiteral("Anzahl|ftInteger|False|0| | | |False|Anzahl"));
+        installation.writeFile(QStringLiteral("Data/database.pro"), profile);
+
+        QCOMPARE(runCli(installation, {"add", "Umsatz=1.234,5", "Anzahl=1.500"}).out,
+                 QStringLiteral("1\n"));
+        QCOMPARE(runCli(installation, {"add", "Umsatz=1.000.000"}).status, 0);
+        const CliRun refused = runCli(installation, {"add", "Umsatz=1.5"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("„1.5“")) &&
+                     refused.err.contains(QStringLiteral("„Umsatz“")),
+                 qPrintable(refused.err));
+        QCOMPARE(runCli(installation, {"list", "--fields", "ID,Umsatz,Anzahl"}).out,
+                 QStringLiteral("1|1234,50|1500\n2|1000000,00|\n"));
+    }
+
     void errorsAndUsage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
@@ -226,6 +248,39 @@ private slots:
         QVERIFY(installation.readBytes(QStringLiteral("out.csv"))
                     .startsWith("Name" + QByteArray(66, ' ') + ";\r\n"));
         QCOMPARE(runCli(installation, {"export-csv"}).status, 2);
+    }
+
+    // Characters Windows-1252 cannot hold are written as "?" with a note on stderr; UTF-8
+    // keeps them.
+    void exportEncodings() {
+        TestInstallation installation;
+        runCli(installation, {"add", "Name=Dvořák", "Ort=Łódź"});
+        runCli(installation, {"add", "Name=Nowak", "Ort=Kraków"});
+        runCli(installation, {"add", "Name=Čapek 😀", "Ort=Brno"});
+        const QString out = installation.programDir() + QStringLiteral("out.csv");
+        const QStringList fields = {"--fields", "Name,Ort", "--trim", "--no-header"};
+        CliRun run = runCli(installation, QStringList{"export-csv", out} + fields);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("3 Datensätze exportiert\n"));
+        QCOMPARE(run.err, QStringLiteral("Hinweis: 3 Werte in 2 Datensätzen enthalten Zeichen, "
+                                         "die Windows-1252 nicht kennt; sie wurden in der Datei "
+                                         "als „?“ geschrieben. Mit der Kodierung UTF-8 bleiben "
+                                         "sie erhalten.\n"));
+        QCOMPARE(installation.readBytes(QStringLiteral("out.csv")),
+                 QByteArray("Dvo?\xE1k;?\xF3"
+                            "d?;\r\nNowak;Krak\xF3w;\r\n?apek ?;Brno;\r\n"));
+
+        run = runCli(installation, QStringList{"export-csv", out, "--encoding", "UTF-8"} + fields);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(installation.readBytes(QStringLiteral("out.csv")),
+                 QStringLiteral("Dvořák;Łódź;\r\nNowak;Kraków;\r\nČapek 😀;Brno;\r\n").toUtf8());
+        run = runCli(installation, {"export-csv", out, "--encoding", "windows-1252", "--trim"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.startsWith(QStringLiteral("Hinweis: 3 Werte")));
+        run = runCli(installation, {"export-csv", out, "--encoding", "latin1"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("„latin1“")), qPrintable(run.err));
     }
 
     void staleLockFileDoesNotStopTheTool() {

@@ -17,6 +17,7 @@ private slots:
         CliRun run = runCli(installation, {QStringLiteral("merge")});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QStringLiteral("1 Datensatz geschrieben\n"));
+        QCOMPARE(run.err, QString());
         QCOMPARE(
             installation.readBytes(QStringLiteral("MyLetters/Serienbrief.txt")).split('\n').at(1),
             QByteArray("Sehr geehrte Frau | |\xD6zdemir | | | | | | | | | |\r"));
@@ -34,6 +35,35 @@ private slots:
                      {QStringLiteral("letter"), envelope, QStringLiteral("--out"), out});
         QCOMPARE(run.out, out + u'\n');
         QVERIFY(QFileInfo::exists(out));
+    }
+
+    // The merge data file stays Windows-1252; the tool says how many values lost characters,
+    // while the merged document keeps them whole.
+    void mergeNotesReplacedCharacters() {
+        TestInstallation installation;
+        for (const QStringList& add :
+             {QStringList{"add", "Name=Dvořák", "Ort=Łódź", "Selected=Wahr"},
+              QStringList{"add", "Name=Nowak", "Ort=Kraków", "Selected=Wahr"},
+              QStringList{"add", "Name=Čapek", "Selected=Falsch"}})
+            QCOMPARE(runCli(installation, add).status, 0);
+        const QString note = QStringLiteral(
+            "Hinweis: 2 Werte in 1 Datensatz enthalten Zeichen, die Windows-1252 nicht kennt; "
+            "sie stehen in der Seriendatei „Serienbrief.txt“ als „?“.\n");
+        CliRun run = runCli(installation, {QStringLiteral("merge")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("2 Datensätze geschrieben\n"));
+        QCOMPARE(run.err, note);
+        QVERIFY(installation.readBytes(QStringLiteral("MyLetters/Serienbrief.txt"))
+                    .contains("| |Dvo?\xE1k | | | | |?\xF3"
+                              "d? |"));
+
+        const QString envelope = installation.lettersDir() + QStringLiteral("Briefumschlag DL.odt");
+        run = runCli(installation, {QStringLiteral("letter"), envelope});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, note);
+        QVERIFY(OdtPackage::read(run.out.trimmed())
+                    .entry(QStringLiteral("content.xml"))
+                    .contains("Łódź"));
     }
 
     void letterErrors_data() {

@@ -24,11 +24,11 @@ namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
 constexpr qint64 kProgressInterval = 100; // ms
 
-// Collects the Windows-1252 bytes of the file and hands them to the save file in large pieces.
+// Collects the bytes of the file and hands them to the save file in large pieces.
 class Writer {
 public:
-    explicit Writer(const QString& path)
-        : m_path(path), m_file(path), m_buffer(new char[kFlushSize]) {
+    Writer(const QString& path, Encoding encoding)
+        : m_path(path), m_file(path), m_buffer(new char[kFlushSize]), m_encoding(encoding) {
         if (!m_file.open(QIODevice::WriteOnly))
             fail();
     }
@@ -44,13 +44,24 @@ public:
         std::memcpy(m_buffer.get() + m_used, data, static_cast<size_t>(size));
         m_used += size;
     }
-    // The bytes written: a character beyond the first plane is two units in the text and
-    // one byte in the file, and fixed widths count bytes.
+    // The characters written, as fixed widths count them: a character beyond the first
+    // plane is two units in the text but one character (and one "?" in Windows-1252).
     qsizetype text(QStringView text) {
-        const QByteArray bytes = TextFile::encodeWindows1252(text);
+        if (m_encoding == Encoding::Utf8) {
+            const QByteArray bytes = text.toUtf8();
+            ascii(bytes.constData(), bytes.size());
+            qsizetype characters = text.size();
+            for (qsizetype i = 1; i < text.size(); ++i)
+                if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+                    --characters;
+            return characters;
+        }
+        const QByteArray bytes = TextFile::encodeWindows1252(text, &m_replaced);
         ascii(bytes.constData(), bytes.size());
         return bytes.size();
     }
+    // Characters written as "?" so far.
+    qsizetype replaced() const { return m_replaced; }
     void blanks(qsizetype count) {
         while (count > 0) {
             if (m_used == kFlushSize)
@@ -88,6 +99,8 @@ private:
     QSaveFile m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_used = 0;
+    Encoding m_encoding;
+    qsizetype m_replaced = 0;
 };
 
 bool isAscii(const char* data, qsizetype size) {
@@ -97,8 +110,10 @@ bool isAscii(const char* data, qsizetype size) {
     return true;
 }
 
-// The text form of a column (as Table::text gives it), written padded to the width.
-void writeValue(Writer& out, const FieldDef& field, sqlite3_stmt* row, int column, int width) {
+// The text form of a column (as Table::text gives it), written padded to the width; true when
+// characters of it were written as "?".
+bool writeValue(Writer& out, const FieldDef& field, sqlite3_stmt* row, int column, int width) {
+    const qsizetype replacedBefore = out.replaced();
     qsizetype length = 0;
     if (sqlite3_column_type(row, column) != SQLITE_NULL) {
         QString text;
@@ -145,9 +160,18 @@ void writeValue(Writer& out, const FieldDef& field, sqlite3_stmt* row, int colum
             length = out.text(text);
     }
     out.blanks(width - length);
+    return out.replaced() != replacedBefore;
 }
 
 } // namespace
+
+QString replacementNote(const Result& result) {
+    if (result.replacedValues == 0)
+        return {};
+    return QStringLiteral("Hinweis: %1 sie wurden in der Datei als „?“ geschrieben. Mit der "
+                          "Kodierung UTF-8 bleiben sie erhalten.")
+        .arg(TextFile::replacementNote(result.replacedValues, result.replacedRecords));
+}
 
 std::vector<int> exportWidths(const Table& table, const QList<int>& fields) {
     const QString profile = DescriptorPaths::profileForTableFile(table.tableName());
@@ -207,7 +231,9 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
             table.setFiltered(true);
         }
         const int total = table.recordCount();
-        const QByteArray delimiter = TextFile::encodeWindows1252(options.delimiter);
+        const QByteArray delimiter = options.encoding == Encoding::Utf8
+                                         ? options.delimiter.toUtf8()
+                                         : TextFile::encodeWindows1252(options.delimiter);
         const bool asciiDelimiter = isAscii(delimiter.constData(), delimiter.size());
         const auto writeDelimiter = [&](Writer& out) {
             if (asciiDelimiter)
@@ -216,7 +242,7 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
                 out.text(options.delimiter);
         };
 
-        Writer out(result.path);
+        Writer out(result.path, options.encoding);
         if (options.header) {
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 const QString& name = table.fields()[fields[i]].name;
@@ -241,13 +267,18 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
         QElapsedTimer sinceReport;
         sinceReport.start();
         table.forEachRow(sql, condition.binds, [&](sqlite3_stmt* row) {
+            bool replaced = false;
             for (qsizetype i = 0; i < fields.size(); ++i) {
-                writeValue(out, table.fields()[fields[i]], row, static_cast<int>(i),
-                           options.trim ? 0 : widths[static_cast<size_t>(i)]);
+                if (writeValue(out, table.fields()[fields[i]], row, static_cast<int>(i),
+                               options.trim ? 0 : widths[static_cast<size_t>(i)])) {
+                    ++result.replacedValues;
+                    replaced = true;
+                }
                 writeDelimiter(out);
             }
             out.endLine();
             ++result.records;
+            result.replacedRecords += replaced ? 1 : 0;
             if (progress && sinceReport.elapsed() >= kProgressInterval) {
                 progress(QStringLiteral("Export: %1 von %2").arg(result.records).arg(total));
                 sinceReport.start();

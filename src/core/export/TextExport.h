@@ -8,10 +8,13 @@
 
 class Table;
 
-// The export of the open table to a delimited text file: Windows-1252, CR LF after every
-// line, every value followed by the delimiter text, padded to the field's export width
-// unless trimmed. Nothing is quoted or escaped.
+// The export of the open table to a delimited text file: Windows-1252 (or UTF-8 without
+// byte-order mark when chosen), CR LF after every line, every value followed by the
+// delimiter text, padded to the field's export width unless trimmed. Nothing is quoted or
+// escaped.
 namespace TextExport {
+
+enum class Encoding { Windows1252, Utf8 };
 
 struct Options {
     // Names of the fields to write; they are written in the table's field order.
@@ -21,6 +24,7 @@ struct Options {
     bool onlyMarked = false;
     bool trim = false;
     QString delimiter = QStringLiteral(";");
+    Encoding encoding = Encoding::Windows1252;
 };
 
 // The export width of each field (indexes into table.fields()): the size in the field's
@@ -36,7 +40,13 @@ using Progress = std::function<void(const QString&)>;
 struct Result {
     QString path; // empty when cancelled
     int records = 0;
+    // Values written with "?" for characters Windows-1252 cannot hold, and their records.
+    int replacedValues = 0;
+    int replacedRecords = 0;
 };
+
+// What the user is told after an export that replaced characters; empty when none were.
+QString replacementNote(const Result& result);
 
 // Writes the file, replacing an existing one only when everything was written (a file that
 // cannot be written is an error and nothing is changed). Afterwards filtering is switched

@@ -233,8 +233,8 @@ void BulkInsert::setText(int slot, QStringView text) {
     switch (field.kind) {
     case FieldKind::Integer: {
         qint64 v = 0;
-        if (!FieldValues::parseInteger(value, &v) || v < std::numeric_limits<qint32>::min() ||
-            v > std::numeric_limits<qint32>::max())
+        if (!FieldValues::parseGroupedInteger(value, &v) ||
+            v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
             refuse();
         s.bound = Slot::Bound::Integer;
         s.integer = v;

@@ -26,6 +26,49 @@ bool allDigits(QStringView text) {
     return true;
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Reads a number as German text writes it: an optional sign, the digits with a dot between
+// every three of them counted from the comma ("1.234.567"), and with a fraction a comma and
+// at least one digit. A dot is never a decimal point, so "1.5" or "12.34" is no number at
+// all rather than a value a thousand times too small. Hands back the digits in the form
+// QString::toDouble reads.
+bool germanNumber(QStringView text, bool fraction, QString* plain) {
+    plain->clear();
+    plain->reserve(text.size());
+    qsizetype i = 0;
+    const auto digitsFrom = [&](qsizetype& at) {
+        const qsizetype start = at;
+        while (at < text.size() && isDigit(text[at]))
+            plain->append(text[at++]);
+        return at - start;
+    };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        plain->append(text[i++]);
+    const qsizetype leading = digitsFrom(i);
+    if (i < text.size() && text[i] == u'.') {
+        // "0.500" reads as a fraction to many eyes; a group never starts with a zero.
+        if (leading < 1 || leading > 3 || text[i - leading] == u'0')
+            return false;
+        while (i < text.size() && text[i] == u'.') {
+            ++i;
+            if (digitsFrom(i) != 3)
+                return false;
+        }
+    }
+    bool anyDigit = leading > 0;
+    if (fraction && i < text.size() && text[i] == u',') {
+        ++i;
+        plain->append(u'.');
+        if (digitsFrom(i) == 0)
+            return false;
+        anyDigit = true;
+    }
+    return anyDigit && i == text.size();
+}
+
 } // namespace
 
 bool parseLogical(const QString& text, bool* value) {
@@ -53,19 +96,17 @@ bool parseInteger(const QString& text, qint64* value) {
     return ok;
 }
 
+bool parseGroupedInteger(const QString& text, qint64* value) {
+    QString plain;
+    return germanNumber(Trim(text), false, &plain) && parseInteger(plain, value);
+}
+
 bool parseNumber(const QString& text, double* value) {
-    QString t = Trim(text);
-    if (t.isEmpty())
+    QString plain;
+    if (!germanNumber(Trim(text), true, &plain))
         return false;
-    if (t.contains(u',')) {
-        t.remove(u'.');
-        t.replace(u',', u'.');
-    }
-    for (QChar c : t)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            return false;
     bool ok = false;
-    *value = t.toDouble(&ok);
+    *value = plain.toDouble(&ok);
     return ok && std::isfinite(*value);
 }
 
@@ -118,8 +159,32 @@ bool parseTime(const QString& text, QTime* value) {
 }
 
 QString formatNumber(double value) {
-    QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', u',');
+    if (value == 0)
+        return QStringLiteral("0");
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Fifteen significant digits, written out in full: a text form with an exponent
+    // ("1e+20") would be no German number and could not be read back.
+    const QString scientific = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype e = scientific.indexOf(u'e');
+    const int exponent = scientific.mid(e + 1).toInt();
+    QString digits = scientific.left(e).remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString whole;
+    QString fraction;
+    if (exponent >= 0) {
+        whole = digits.left(exponent + 1);
+        whole += QString(exponent + 1 - whole.size(), u'0');
+        fraction = digits.mid(exponent + 1);
+    } else {
+        whole = QStringLiteral("0");
+        fraction = QString(-exponent - 1, u'0') + digits;
+    }
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    text += whole;
+    if (!fraction.isEmpty())
+        text += u',' + fraction;
     return text;
 }
 
@@ -148,7 +213,7 @@ QVariant fromText(const FieldDef& field, const QString& text) {
     case FieldKind::Integer:
     case FieldKind::AutoInc: {
         qint64 v = 0;
-        if (!parseInteger(text, &v) || v < std::numeric_limits<qint32>::min() ||
+        if (!parseGroupedInteger(text, &v) || v < std::numeric_limits<qint32>::min() ||
             v > std::numeric_limits<qint32>::max())
             throw notOfKind(field, text);
         return v;

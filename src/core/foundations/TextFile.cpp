@@ -37,7 +37,7 @@ QString decodeWindows1252(QByteArrayView bytes) {
     return text;
 }
 
-QByteArray encodeWindows1252(QStringView text) {
+QByteArray encodeWindows1252(QStringView text, qsizetype* replaced) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
     qsizetype n = 0;
@@ -48,6 +48,8 @@ QByteArray encodeWindows1252(QStringView text) {
             ++i;
         const int b = windows1252Byte(c.unicode());
         out[n++] = static_cast<char>(b < 0 ? '?' : b);
+        if (b < 0 && replaced)
+            ++*replaced;
     }
     bytes.truncate(n);
     return bytes;
@@ -58,6 +60,15 @@ bool isWindows1252Encodable(QStringView text) {
         if (windows1252Byte(c.unicode()) < 0)
             return false;
     return true;
+}
+
+QString replacementNote(qsizetype values, qsizetype records) {
+    return QStringLiteral("%1 %2 in %3 %4 %5 Zeichen, die Windows-1252 nicht kennt;")
+        .arg(values)
+        .arg(values == 1 ? QStringLiteral("Wert") : QStringLiteral("Werte"))
+        .arg(records)
+        .arg(records == 1 ? QStringLiteral("Datensatz") : QStringLiteral("Datensätzen"))
+        .arg(values == 1 ? QStringLiteral("enthält") : QStringLiteral("enthalten"));
 }
 
 QStringList splitLines(QStringView text) {

@@ -9,9 +9,12 @@
 namespace TextFile {
 
 QString decodeWindows1252(QByteArrayView bytes);
-// Characters without a Windows-1252 byte become "?".
-QByteArray encodeWindows1252(QStringView text);
+// Characters without a Windows-1252 byte become "?"; their number is added to *replaced.
+QByteArray encodeWindows1252(QStringView text, qsizetype* replaced = nullptr);
 bool isWindows1252Encodable(QStringView text);
+// The beginning of the note after values lost characters that way: "3 Werte in
+// 2 Datensätzen enthalten Zeichen, die Windows-1252 nicht kennt;".
+QString replacementNote(qsizetype values, qsizetype records);
 
 // Splits at CR, LF or CR LF; a line end at the very end adds no empty line; a NUL ends the text.
 QStringList splitLines(QStringView text);

@@ -60,6 +60,18 @@ QByteArray MergeData::fileBytes() const {
     return TextFile::encodeWindows1252(text);
 }
 
+MergeData::Replacements MergeData::replacements() const {
+    Replacements counts;
+    for (const QStringList& record : records) {
+        const int before = counts.values;
+        for (const QString& value : record)
+            if (!TextFile::isWindows1252Encodable(value))
+                ++counts.values;
+        counts.records += counts.values != before ? 1 : 0;
+    }
+    return counts;
+}
+
 namespace MergeDataFile {
 
 QString filePath(const QString& lettersDir) {
@@ -70,6 +82,14 @@ QString cannotWriteMessage() {
     return QStringLiteral(
         "Neue Serienbrief-Datenbank kann nicht erzeugt werden, da diese momentan von Word "
         "verwendet wird. Bitte schließen Sie Word und starten den Vorgang nochmal!");
+}
+
+QString replacementNote(const MergeData& data) {
+    const MergeData::Replacements counts = data.replacements();
+    if (counts.values == 0)
+        return {};
+    return QStringLiteral("Hinweis: %1 sie stehen in der Seriendatei „Serienbrief.txt“ als „?“.")
+        .arg(TextFile::replacementNote(counts.values, counts.records));
 }
 
 MergeData collect(Table& table, const QStringList& profileLines, const QString& programDir) {

@@ -19,6 +19,14 @@ struct MergeData {
     // The merge data file: Windows-1252, every line ended by CR LF, the header's names each
     // followed by "|", every value followed by " |". Values are written unchanged.
     QByteArray fileBytes() const;
+
+    // Values holding characters that Windows-1252 cannot hold (the file has "?" for them),
+    // and the records they are in.
+    struct Replacements {
+        int values = 0;
+        int records = 0;
+    };
+    Replacements replacements() const;
 };
 
 namespace MergeDataFile {
@@ -26,6 +34,10 @@ namespace MergeDataFile {
 QString filePath(const QString& lettersDir);
 
 QString cannotWriteMessage();
+
+// What the user is told after the file was written with "?" for characters; empty when no
+// character was replaced.
+QString replacementNote(const MergeData& data);
 
 // Reads the marked records of the table in its current order. The table ends unfiltered
 // on its first record with the filter text "Selected='True'" set, also after an error.

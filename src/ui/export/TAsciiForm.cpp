@@ -7,6 +7,7 @@
 #include "records/TMainForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,22 @@ TAsciiForm::TAsciiForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_ma
     m_delimiter = addDelimiterRow(this, layout, QStringLiteral("Label1"),
                                   QStringLiteral("&Trennzeichen (Delimiter)"),
                                   QStringLiteral("Edit1"), EditPlace::RightEdge);
+
+    // Windows-1252 is what older programs read; UTF-8 keeps every character.
+    auto* encodingCaption = new QLabel(QStringLiteral("Ko&dierung"), this);
+    encodingCaption->setObjectName(QStringLiteral("EncodingLabel"));
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("EncodingComboBox"));
+    m_encoding->addItem(QStringLiteral("Windows-1252 (ANSI)"),
+                        QVariant::fromValue(int(TextExport::Encoding::Windows1252)));
+    m_encoding->addItem(QStringLiteral("UTF-8"),
+                        QVariant::fromValue(int(TextExport::Encoding::Utf8)));
+    encodingCaption->setBuddy(m_encoding);
+    auto* encodingRow = new QHBoxLayout;
+    encodingRow->addWidget(encodingCaption);
+    encodingRow->addStretch();
+    encodingRow->addWidget(m_encoding);
+    layout->addLayout(encodingRow);
 
     auto* buttons = new QHBoxLayout;
     auto* ok = defaultIconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("OK"),
@@ -119,23 +136,34 @@ void TAsciiForm::OKBitBtnClick() {
     options.onlyMarked = m_onlyMarked->isChecked();
     options.trim = m_trim->isChecked();
     options.delimiter = m_delimiter->text();
+    options.encoding = static_cast<TextExport::Encoding>(m_encoding->currentData().toInt());
     runGuarded(m_main.dialogs(), [&] {
         Table* table = m_main.ActiveTable();
         if (!table || !table->isOpen())
             throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
-        WaitCursor wait;
-        m_main.runClearingStatus([&] {
-            TextExport::ExportText(
-                *table, options,
-                [this] {
-                    // The hourglass would stand over the file dialog.
-                    QApplication::restoreOverrideCursor();
-                    const QString path = askFileName();
-                    QApplication::setOverrideCursor(Qt::WaitCursor);
-                    return path;
-                },
-                [this](const QString& text) { m_main.setStatusText(text); });
-        });
+        TextExport::Result result;
+        {
+            WaitCursor wait;
+            m_main.runClearingStatus([&] {
+                result = TextExport::ExportText(
+                    *table, options,
+                    [this] {
+                        // The hourglass would stand over the file dialog.
+                        QApplication::restoreOverrideCursor();
+                        const QString path = askFileName();
+                        QApplication::setOverrideCursor(Qt::WaitCursor);
+                        return path;
+                    },
+                    [this](const QString& text) { m_main.setStatusText(text); });
+            });
+        }
+        if (const QString note = TextExport::replacementNote(result); !note.isEmpty())
+            m_main.dialogs().information(QStringLiteral("%1 %2 exportiert.\n\n%3")
+                                             .arg(result.records)
+                                             .arg(result.records == 1
+                                                      ? QStringLiteral("Datensatz")
+                                                      : QStringLiteral("Datensätze"),
+                                                  note));
     });
     m_main.ShowRecordCount();
     accept();

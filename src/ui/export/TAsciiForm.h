@@ -3,12 +3,14 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class TMainForm;
 
 // The text export window: which fields, header line, only the marked records, trimmed or
-// padded values and the delimiter; "OK" asks for the file and writes it. The choices stay
+// padded values, the delimiter and the file's encoding; "OK" asks for the file and writes
+// it, and says so when characters had to be written as "?". The choices stay
 // between showings; the field list is filled anew, every field checked.
 class TAsciiForm : public QDialog {
     Q_OBJECT
@@ -31,4 +33,5 @@ private:
     QCheckBox* m_trim = nullptr;
     QListWidget* m_fields = nullptr;
     QLineEdit* m_delimiter = nullptr;
+    QComboBox* m_encoding = nullptr;
 };

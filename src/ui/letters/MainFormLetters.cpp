@@ -14,6 +14,17 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The word processor reads the merge data file as Windows-1252; names it cannot hold whole
+// are worth a word before the user looks at the letters.
+void noteReplacements(UserDialogs& dialogs, const MergeData& written) {
+    if (const QString note = MergeDataFile::replacementNote(written); !note.isEmpty())
+        dialogs.information(note);
+}
+
+} // namespace
+
 void TMainForm::defineLetterCommands() {
     m_grussformelForm = new TGrussformelForm(*this, this);
     m_openOrNewForm = new TOpenOrNewForm(*this, this);
@@ -46,12 +57,14 @@ void TMainForm::startWordProcessor(const QString& documentPath) {
 }
 
 void TMainForm::NewLetterFromTemplate() {
+    MergeData data;
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, m_dialogs);
+        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, m_dialogs, &data);
     }
     ShowRecordCount();
+    noteReplacements(m_dialogs, data);
     QString filter;
     switch (m_openOrNewForm->choice()) {
     case TOpenOrNewForm::Choice::Labels:
@@ -84,6 +97,7 @@ void TMainForm::OpenOwnDocument() {
         written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, m_dialogs, &data);
     }
     ShowRecordCount();
+    noteReplacements(m_dialogs, data);
     QString chosen;
     {
         // The catalogued templates are out of the list while the user picks a document.

@@ -126,6 +126,69 @@ private slots:
         QCOMPARE(f.exported(options(fields, header, trim, delimiter)), bytes);
     }
 
+    // Windows-1252 writes "?" for what it cannot hold and counts the values and records so
+    // changed; UTF-8 keeps everything, without byte-order mark, widths counting characters.
+    void encodings_data() {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("note");
+        const QString two = QStringLiteral(
+            "Hinweis: 3 Werte in 2 Datensätzen enthalten Zeichen, die Windows-1252 nicht "
+            "kennt; sie wurden in der Datei als „?“ geschrieben. Mit der Kodierung UTF-8 "
+            "bleiben sie erhalten.");
+        QTest::newRow("windows-1252 replaced")
+            << false << QStringList{"Name", "Ort", "Notiz"} << true << ";"
+            << QByteArray("Alpha;Nord;;\r\nBeta;S\xFC"
+                          "d;zwei\r\nZeilen;\r\nGamma;Nord;\x80 ??;\r\n?ukasz;Plze?;;\r\n")
+            << two;
+        QTest::newRow("windows-1252 one value")
+            << false << QStringList{"ID", "Name"} << true << ";"
+            << QByteArray("1;Alpha;\r\n2;Beta;\r\n3;Gamma;\r\n4;?ukasz;\r\n")
+            << QStringLiteral("Hinweis: 1 Wert in 1 Datensatz enthält Zeichen, die "
+                              "Windows-1252 nicht kennt; sie wurden in der Datei als „?“ "
+                              "geschrieben. Mit der Kodierung UTF-8 bleiben sie erhalten.");
+        QTest::newRow("windows-1252 nothing replaced")
+            << false << QStringList{"Selected", "Betrag"} << true << ";"
+            << QByteArray("Wahr;12,50;\r\nFalsch;;\r\nWahr;;\r\nFalsch;;\r\n") << QString();
+        QTest::newRow("utf-8 whole")
+            << true << QStringList{"Name", "Ort", "Notiz"} << true << ";"
+            << QStringLiteral("Alpha;Nord;;\r\nBeta;Süd;zwei\r\nZeilen;\r\nGamma;Nord;€ ☺😀;"
+                              "\r\nŁukasz;Plzeň;;\r\n")
+                   .toUtf8()
+            << QString();
+        QTest::newRow("utf-8 padded by characters")
+            << true << QStringList{"Ort", "Notiz"} << false << "→"
+            << (QStringLiteral("Nord") + QString(26, u' ') + "→" + QString(10, u' ') + "→\r\nSüd" +
+                QString(27, u' ') + "→zwei\r\nZeilen→\r\nNord" + QString(26, u' ') + "→€ ☺😀" +
+                QString(6, u' ') + "→\r\nPlzeň" + QString(25, u' ') + "→" + QString(10, u' ') +
+                "→\r\n")
+                   .toUtf8()
+            << QString();
+    }
+    void encodings() {
+        QFETCH(bool, utf8);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, trim);
+        QFETCH(QString, delimiter);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, note);
+        Fixture f;
+        f.add({"Falsch", "Łukasz", "Plzeň", "", "", ""});
+        Options o = options(fields, false, trim, delimiter);
+        if (utf8)
+            o.encoding = TextExport::Encoding::Utf8;
+        const QString out = f.path(QStringLiteral("out.csv"));
+        const TextExport::Result result = TextExport::ExportText(f.table, o, [&] { return out; });
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(result.records, 4);
+        QCOMPARE(TextExport::replacementNote(result), note);
+    }
+
     // Only-marked exports the marked records of the whole table, not of the preset filter,
     // and switches filtering off; the table stands on its record again.
     void onlyMarkedWithPresetFilter() {

@@ -261,7 +261,8 @@ private slots:
         QTest::newRow("logical False") << FieldKind::Logical << 0 << "False" << true << "Falsch";
         QTest::newRow("logical Ja") << FieldKind::Logical << 0 << "Ja" << false << "";
         QTest::newRow("float comma") << FieldKind::Float << 0 << "3,25" << true << "3,25";
-        QTest::newRow("float point") << FieldKind::Float << 0 << "3.5" << true << "3,5";
+        QTest::newRow("float point is no decimal mark")
+            << FieldKind::Float << 0 << "3.5" << false << "";
         QTest::newRow("float grouping") << FieldKind::Float << 0 << "1.000,5" << true << "1000,5";
         QTest::newRow("float text") << FieldKind::Float << 0 << "drei" << false << "";
         QTest::newRow("currency") << FieldKind::Currency << 0 << "12" << true << "12,00";

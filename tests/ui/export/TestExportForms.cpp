@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -101,6 +102,51 @@ private slots:
             QVERIFY(!form->isVisible());
         });
         QCOMPARE(f.bytes(QStringLiteral("adressen.csv")), written);
+    }
+
+    // Windows-1252 at first: characters it cannot hold become "?" and the closing message
+    // says how many values in how many records; UTF-8, once chosen, keeps them and stays
+    // chosen.
+    void encodingChoice() {
+        Fixture f;
+        f.add(QStringLiteral("Dvořák"), QStringLiteral("Łódź"), QStringLiteral("Falsch"));
+        const QString path = f.installation.programDir() + QStringLiteral("namen.csv");
+        // Exports Name and Ort trimmed, checking the encoding the window offers.
+        const auto exportNames = [&](const QString& offered) {
+            f.dialogs.fileNames = {path};
+            f.runExport(true, [offered](QWidget* form) {
+                QCOMPARE(
+                    form->findChild<QComboBox*>(QStringLiteral("EncodingComboBox"))->currentText(),
+                    offered);
+                Fixture::keepFields(form, {"Name", "Ort"});
+                Fixture::check(form, "TrimCheckBox", true);
+                Fixture::check(form, "TableHeaderCheckBox", false);
+                Fixture::click(form, "OKBitBtn");
+            });
+        };
+        exportNames(QStringLiteral("Windows-1252 (ANSI)"));
+        QCOMPARE(f.bytes(QStringLiteral("namen.csv")),
+                 QByteArray("Alpha;Nord;\r\nBeta;S\xFC"
+                            "d;\r\nGamma;Nord;\r\nDvo?\xE1k;?\xF3"
+                            "d?;\r\n"));
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].kind, UserDialogs::Kind::Information);
+        QCOMPARE(f.dialogs.shown[0].text,
+                 QStringLiteral("4 Datensätze exportiert.\n\nHinweis: 2 Werte in 1 Datensatz "
+                                "enthalten Zeichen, die Windows-1252 nicht kennt; sie wurden in "
+                                "der Datei als „?“ geschrieben. Mit der Kodierung UTF-8 bleiben "
+                                "sie erhalten."));
+
+        f.dialogs.shown.clear();
+        f.runExport(true, [](QWidget* form) {
+            form->findChild<QComboBox*>(QStringLiteral("EncodingComboBox"))->setCurrentIndex(1);
+            Fixture::click(form, "AbortBitBtn");
+        });
+        exportNames(QStringLiteral("UTF-8"));
+        QCOMPARE(
+            f.bytes(QStringLiteral("namen.csv")),
+            QStringLiteral("Alpha;Nord;\r\nBeta;Süd;\r\nGamma;Nord;\r\nDvořák;Łódź;\r\n").toUtf8());
+        QVERIFY(f.dialogs.shown.isEmpty());
     }
 
     // A write error is shown; the window closes all the same and nothing is written.

@@ -185,6 +185,37 @@ private slots:
         QCOMPARE(main.ActiveTable()->recordCount(), 3);
     }
 
+    // The merge data file stays Windows-1252; after writing it both paths say how many
+    // values lost characters to "?".
+    void mergeFileNotesReplacedCharacters_data() {
+        QTest::addColumn<QString>("radio");
+        QTest::newRow("template") << "BriefRadioButton";
+        QTest::newRow("own document") << "OeffnenRadioButton";
+    }
+    void mergeFileNotesReplacedCharacters() {
+        QFETCH(QString, radio);
+        Fixture f;
+        Table& table = *f.start().ActiveTable();
+        table.append();
+        table.setText(QStringLiteral("Name"), QStringLiteral("Dvořák"));
+        table.setText(QStringLiteral("Ort"), QStringLiteral("Łódź"));
+        table.setText(QStringLiteral("Selected"), QStringLiteral("Wahr"));
+        table.post();
+        const QByteArray radioName = radio.toLatin1();
+        QList<Step> steps = {{"MailquestionsForm", click("WeiterBitBtn")},
+                             {"OpenOrNewForm", choose(radioName.constData())}};
+        if (radio == u"BriefRadioButton")
+            steps.append({"VorlageWizzard", click("AbbrechenBitBtn")});
+        QVERIFY(f.run(steps));
+        QVERIFY(f.mergeFile().contains("| |Dvo?\xE1k | | | | |?\xF3"
+                                       "d? |"));
+        QCOMPARE(f.dialogs.texts(),
+                 QStringList{"Hinweis: 2 Werte in 1 Datensatz enthalten Zeichen, die "
+                             "Windows-1252 nicht kennt; sie stehen in der Seriendatei "
+                             "„Serienbrief.txt“ als „?“."});
+        QCOMPARE(f.dialogs.shown.first().kind, UserDialogs::Kind::Information);
+    }
+
     void choiceFirstThenCancelledTemplatePage() {
         Fixture f;
         f.start();
