@@ -1,3 +1,4 @@
+#include "DiskFaults.h"
 #include "TestSupport.h"
 #include "export/TextExport.h"
 #include "foundations/QuillonError.h"
@@ -207,6 +208,36 @@ private slots:
         old.open(QIODevice::ReadOnly);
         QCOMPARE(old.readAll(), QByteArray("alt\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList({"*.csv*"}), QStringList{"out.csv"});
+    }
+
+    // A write that fails midway (full disk, file-size limit) names the system's reason and
+    // leaves the file there before as it was.
+    void writeFailureNamesTheReason_data() {
+        QTest::addColumn<DiskFault::Means>("means");
+        QTest::newRow("full file system") << DiskFault::Means::Mount;
+        QTest::newRow("file size limit") << DiskFault::Means::Inject;
+    }
+    void writeFailureNamesTheReason() {
+        QFETCH(DiskFault::Means, means);
+        Fixture f;
+        const QString folder = f.path(QStringLiteral("ausgabe"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = folder + QStringLiteral("/out.csv");
+        TextFile::writeLines(out, {"alt"});
+        DiskFault full(folder, DiskFault::Kind::Full, means);
+        QVERIFY(full.holds());
+        QString message;
+        try {
+            TextExport::ExportText(f.table, options({"Name", "Ort"}, true, false),
+                                   [&] { return out; });
+        } catch (const QuillonError& error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.")
+                              .arg(out, full.reason()));
+        QCOMPARE(TextFile::readLines(out), QStringList{"alt"});
+        QCOMPARE(QDir(folder).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"out.csv"});
     }
 };
 
