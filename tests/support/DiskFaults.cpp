@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,8 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-DiskFault::DiskFault(const QString& folder, Kind kind, Means means)
-    : m_folder(QDir(folder).absolutePath()), m_kind(kind) {
+DiskFault::DiskFault(const QString& folder, Kind kind, Means means, qint64 room)
+    : m_folder(QDir(folder).absolutePath()), m_kind(kind), m_room(room) {
     if (means == Means::Mount && ::geteuid() == 0 && mountOver(kind)) {
         m_mounted = m_holds = true;
         return;
@@ -25,7 +26,7 @@ DiskFault::DiskFault(const QString& folder, Kind kind, Means means)
         m_oldLimitSoft = old.rlim_cur;
         m_oldLimitHard = old.rlim_max;
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none{0, old.rlim_max};
+        rlimit none{static_cast<rlim_t>(room), old.rlim_max};
         m_limited = m_holds = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
         return;
     }
@@ -81,7 +82,7 @@ bool DiskFault::mountOver(Kind kind) {
         }
     }
     if (kind == Kind::Full) {
-        fill();
+        fill(m_room);
     } else if (::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) !=
                0) {
         ::umount2(target.constData(), MNT_DETACH);
@@ -90,8 +91,8 @@ bool DiskFault::mountOver(Kind kind) {
     return true;
 }
 
-// Every byte of the file system taken, down to the last page's tail.
-void DiskFault::fill() {
+// Every byte of the file system taken, down to the last page's tail; then room is given back.
+void DiskFault::fill(qint64 room) {
     const QByteArray path = QFile::encodeName(m_folder + QStringLiteral("/.filler"));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

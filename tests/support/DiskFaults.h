@@ -15,7 +15,9 @@ public:
     enum class Kind { Full, ReadOnly };
     enum class Means { Mount, Inject };
 
-    DiskFault(const QString& folder, Kind kind, Means means = Means::Mount);
+    // With room, a full disk still takes that many bytes (the size limit lets a file grow
+    // that far), so a long write fails midway.
+    DiskFault(const QString& folder, Kind kind, Means means = Means::Mount, qint64 room = 0);
     ~DiskFault();
     DiskFault(const DiskFault&) = delete;
     DiskFault& operator=(const DiskFault&) = delete;
@@ -32,10 +34,11 @@ private:
         QByteArray bytes;
     };
     bool mountOver(Kind kind);
-    void fill();
+    void fill(qint64 room);
 
     QString m_folder;
     Kind m_kind;
+    qint64 m_room = 0;
     bool m_mounted = false;
     bool m_holds = false;
     bool m_limited = false;

@@ -214,21 +214,27 @@ private slots:
     // leaves the file there before as it was.
     void writeFailureNamesTheReason_data() {
         QTest::addColumn<DiskFault::Means>("means");
-        QTest::newRow("full file system") << DiskFault::Means::Mount;
-        QTest::newRow("file size limit") << DiskFault::Means::Inject;
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("full file system") << DiskFault::Means::Mount << qint64(0);
+        QTest::newRow("file size limit") << DiskFault::Means::Inject << qint64(0);
+        QTest::newRow("file system full midway") << DiskFault::Means::Mount << qint64(40000);
+        QTest::newRow("file size limit midway") << DiskFault::Means::Inject << qint64(40000);
     }
     void writeFailureNamesTheReason() {
         QFETCH(DiskFault::Means, means);
+        QFETCH(qint64, room);
         Fixture f;
+        // More than the room: part of the file fits, the rest does not.
+        f.add({"Falsch", "Lang", "Ost", "", "", QString(60000, u'n')});
         const QString folder = f.path(QStringLiteral("ausgabe"));
         QVERIFY(QDir().mkpath(folder));
         const QString out = folder + QStringLiteral("/out.csv");
         TextFile::writeLines(out, {"alt"});
-        DiskFault full(folder, DiskFault::Kind::Full, means);
+        DiskFault full(folder, DiskFault::Kind::Full, means, room);
         QVERIFY(full.holds());
         QString message;
         try {
-            TextExport::ExportText(f.table, options({"Name", "Ort"}, true, false),
+            TextExport::ExportText(f.table, options({"Name", "Ort", "Notiz"}, true, false),
                                    [&] { return out; });
         } catch (const QuillonError& error) {
             message = error.message();
