@@ -69,8 +69,6 @@ constexpr GenericText kGenericTexts[] = {
     {"Expression tree is too large", "Der Ausdruck ist zu groß."},
     {"too many SQL variables", "Der Ausdruck enthält zu viele Werte."},
     {"too many terms in compound SELECT", "Der Ausdruck ist zu groß."},
-    {"no such table", "Die Tabelle ist beschädigt: eine Tabelle fehlt."},
-    {"no such column", "Die Tabelle ist beschädigt: ein Feld fehlt."},
     {"duplicate column name", "Ein Feldname kommt doppelt vor."},
     {"disk I/O error", "Ein- oder Ausgabefehler des Datenträgers."},
     {"out of memory", "Nicht genügend Arbeitsspeicher verfügbar."},
@@ -78,6 +76,12 @@ constexpr GenericText kGenericTexts[] = {
 };
 
 QString genericReason(const QString& sqliteText) {
+    // "no such column: Ort" names what the table file lacks.
+    const QString missing = sqliteText.section(QStringLiteral(": "), 1).trimmed();
+    if (sqliteText.startsWith(QLatin1String("no such column")))
+        return QStringLiteral("Das Feld „%1“ fehlt in der Tabellendatei.").arg(missing);
+    if (sqliteText.startsWith(QLatin1String("no such table")))
+        return QStringLiteral("Die Tabellendatei ist unvollständig: „%1“ fehlt.").arg(missing);
     for (const GenericText& entry : kGenericTexts)
         if (sqliteText.startsWith(QLatin1String(entry.english)))
             return QString::fromUtf8(entry.german);

@@ -362,6 +362,8 @@ private slots:
         QTest::newRow("duplicate key")
             << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: records.Kennung"
             << "Ein Datensatz mit diesem Schlüssel (Kennung) ist schon vorhanden.";
+        QTest::newRow("missing column") << SQLITE_ERROR << "no such column: Ort"
+                                        << "Das Feld „Ort“ fehlt in der Tabellendatei.";
         QTest::newRow("own German text kept")
             << SQLITE_ERROR << "„14*“ ist kein gültiger Wert für das Feld „Nummer“ (Zahl)"
             << "„14*“ ist kein gültiger Wert für das Feld „Nummer“ (Zahl)";
