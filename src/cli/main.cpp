@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 #include "definitions/DatabaseSession.h"
+#include "foundations/FileNames.h"
 #include "foundations/ProductConfig.h"
 #include "foundations/QuillonError.h"
 #include "foundations/StartupChecks.h"
@@ -69,6 +70,13 @@ int main(int argc, char* argv[]) {
             letters = QFileInfo(value).absoluteFilePath();
         else
             tableList = value;
+    }
+    // Checked here, so the refusal names the option the name came from.
+    if (!FileNames::isPlainFileName(tableList)) {
+        err << "Ungültiger Name „" << tableList
+            << "“ für --db: erlaubt ist nur der Name einer Tabellenliste im Datenordner, ohne "
+               "Ordner.\n";
+        return 1;
     }
     if (args.isEmpty()) {
         printUsage(err);

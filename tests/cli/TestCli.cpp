@@ -1,3 +1,4 @@
+#include "DiskFaults.h"
 #include "TestSupport.h"
 #include "definitions/GridLayout.h"
 #include "foundations/StoreLock.h"
@@ -71,7 +72,8 @@ private slots:
         QTest::newRow("unknown list field")
             << QStringList{"list", "--fields", "Nix"} << 1 << "„Nix“";
         QTest::newRow("table list outside the data folder")
-            << QStringList{"--db", "../Buttons.ini", "count"} << 1 << "Ungültiger Dateiname";
+            << QStringList{"--db", "../x.ini", "count"} << 1
+            << "Ungültiger Name „../x.ini“ für --db";
         QTest::newRow("no command") << QStringList{} << 2 << "Aufruf:";
         QTest::newRow("unknown command") << QStringList{"zaehlen"} << 2 << "unbekannter Befehl";
         QTest::newRow("assignment without =") << QStringList{"add", "Name"} << 2 << "FELD=WERT";
@@ -182,6 +184,28 @@ private slots:
         QVERIFY(GridLayout::read(layout, &read));
         QCOMPARE(read, columns);
         QCOMPARE(runCli(installation, {"list", "--fields", "ID,Name"}).out, QString());
+    }
+
+    // A data folder that cannot be changed: the table file that cannot be deleted is named
+    // with the reason, and every record stays.
+    void emptyOnReadOnlyFolderNamesTheTable() {
+        TestInstallation installation;
+        runCli(installation, {"add", "Name=Meier"});
+        GridLayout::write(installation.dataDir() + QStringLiteral("Database.grd"),
+                          {{"Name", 120, "Nachname", true}});
+        CliRun run;
+        {
+            DiskFault readOnly(installation.dataDir(), DiskFault::Kind::ReadOnly);
+            if (!readOnly.holds())
+                QSKIP("neither a read-only mount nor folder permissions work here");
+            run = runCli(installation, {"empty"});
+            QCOMPARE(run.err, QStringLiteral("Die Datei „%1“ kann nicht gelöscht werden: %2.\n")
+                                  .arg(installation.dataDir() + QStringLiteral("database.DB"),
+                                       readOnly.reason()));
+        }
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("1\n"));
     }
 
     void tableNameOutsideTheDataFolderIsRefused() {

@@ -1,6 +1,7 @@
 #include "TextExport.h"
 
 #include "definitions/Descriptors.h"
+#include "foundations/AtomicFile.h"
 #include "foundations/FieldValues.h"
 #include "foundations/FilterParser.h"
 #include "foundations/QuillonError.h"
@@ -11,7 +12,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -24,14 +24,12 @@ namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
 constexpr qint64 kProgressInterval = 100; // ms
 
-// Collects the bytes of the file and hands them to the save file in large pieces.
+// Collects the bytes of the file and hands them to the atomic file in large pieces; a
+// failed write names the system's reason and leaves the old file.
 class Writer {
 public:
     Writer(const QString& path, Encoding encoding)
-        : m_path(path), m_file(path), m_buffer(new char[kFlushSize]), m_encoding(encoding) {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail();
-    }
+        : m_file(path), m_buffer(new char[kFlushSize]), m_encoding(encoding) {}
 
     void ascii(const char* data, qsizetype size) {
         if (m_used + size > kFlushSize) {
@@ -75,8 +73,7 @@ public:
     void endLine() { ascii("\r\n", 2); }
     void commit() {
         flush();
-        if (!m_file.commit())
-            fail();
+        m_file.commit();
     }
 
 private:
@@ -84,19 +81,9 @@ private:
         write(m_buffer.get(), m_used);
         m_used = 0;
     }
-    void write(const char* data, qsizetype size) {
-        if (size > 0 && m_file.write(data, size) != size)
-            fail();
-    }
-    [[noreturn]] void fail() {
-        const QString reason = m_file.errorString();
-        m_file.cancelWriting();
-        throw QuillonError(
-            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(m_path, reason));
-    }
+    void write(const char* data, qsizetype size) { m_file.write(QByteArrayView(data, size)); }
 
-    QString m_path;
-    QSaveFile m_file;
+    AtomicFile m_file;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_used = 0;
     Encoding m_encoding;

@@ -1,5 +1,6 @@
 #include "BulkInsert.h"
 
+#include "ErrorTexts.h"
 #include "FieldValues.h"
 #include "FilterParser.h"
 #include "QuillonError.h"
@@ -14,8 +15,7 @@
 namespace {
 
 QuillonError storeError(sqlite3* db) {
-    return QuillonError(
-        QStringLiteral("Fehler der Tabelle: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    return QuillonError(QStringLiteral("Fehler der Tabelle: %1").arg(ErrorTexts::storeReason(db)));
 }
 
 bool isTextKind(FieldKind kind) {

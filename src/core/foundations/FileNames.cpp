@@ -1,11 +1,14 @@
 #include "FileNames.h"
 
+#include "ErrorTexts.h"
 #include "QuillonError.h"
 #include "TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <unistd.h>
 
 namespace FileNames {
 
@@ -34,6 +37,15 @@ bool remove(const QString& path) {
     if (!QFileInfo::exists(actual))
         return true;
     return QFile::remove(actual);
+}
+
+void removeFile(const QString& path) {
+    const QString actual = resolve(path);
+    if (::unlink(QFile::encodeName(actual).constData()) == 0 || errno == ENOENT)
+        return;
+    const int error = errno;
+    throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelöscht werden: %2.")
+                           .arg(actual, ErrorTexts::systemReason(error)));
 }
 
 QString baseName(const QString& fileName) {

@@ -12,6 +12,9 @@ QString resolve(const QString& path);
 bool exists(const QString& path);
 // Removes the entry found by resolve; true when nothing is left under that name.
 bool remove(const QString& path);
+// Removes the entry found by resolve; a name that is there and stays is a QuillonError
+// with the system's reason.
+void removeFile(const QString& path);
 
 // The file name of a path cut at its first "." ("Database.ini" -> "Database"); the folders
 // of the path are never cut, so "~/.local/x.ini" keeps its folder.

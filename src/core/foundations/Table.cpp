@@ -1,5 +1,6 @@
 #include "Table.h"
 
+#include "ErrorTexts.h"
 #include "FieldValues.h"
 #include "FileNames.h"
 #include "QuillonError.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kMaxTextSize = 255;
 
 QString sqliteMessage(sqlite3* db) {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return ErrorTexts::storeReason(db);
 }
 
 QuillonError storeError(const QString& what, sqlite3* db) {
@@ -104,9 +105,8 @@ private:
 void exec(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        throw QuillonError(QStringLiteral("Fehler der Tabelle: %1").arg(message));
+        throw storeError(QStringLiteral("Fehler der Tabelle"), db);
     }
 }
 
@@ -239,7 +239,9 @@ sqlite3* openConnection(const QString& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? sqliteMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db ? sqliteMessage(db)
+               : ErrorTexts::storeReason(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         throw QuillonError(
             QStringLiteral("Die Tabelle „%1“ kann nicht geöffnet werden: %2").arg(path, message));

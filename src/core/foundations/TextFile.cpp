@@ -1,10 +1,17 @@
 #include "TextFile.h"
 
+#include "AtomicFile.h"
+#include "ErrorTexts.h"
 #include "FileNames.h"
 #include "QuillonError.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QScopeGuard>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,24 +102,69 @@ QStringList splitLines(QStringView text) {
 }
 
 QStringList readLines(const QString& path) {
-    QFile file(FileNames::resolve(path));
-    if (!file.exists())
-        throw QuillonError(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                               .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                               .arg(path, file.errorString()));
-    return splitLines(decodeWindows1252(bytes));
+    return splitLines(decodeWindows1252(readBytes(path)));
+}
+
+QByteArray readBytes(const QString& path) {
+    const QString actual = FileNames::resolve(path);
+    const auto failure = [&path](int errnum) {
+        return QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2.")
+                                .arg(path, ErrorTexts::systemReason(errnum)));
+    };
+    // Not blocking: a FIFO under the name must not stop the program before it is refused.
+    const int fd = ::open(QFile::encodeName(actual).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            throw QuillonError(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(path));
+        throw failure(errno);
+    }
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw failure(errno);
+    if (!S_ISREG(info.st_mode))
+        throw QuillonError(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: sie ist keine gewöhnliche "
+                           "Datei (sondern ein Ordner, ein Gerät oder eine Pipe).")
+                .arg(path));
+    const auto tooLarge = [&path] {
+        return QuillonError(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: sie ist größer als %2 MB.")
+                .arg(path)
+                .arg(kMaxReadSize >> 20));
+    };
+    if (info.st_size > kMaxReadSize)
+        throw tooLarge();
+    // The size may change while reading; the limit holds for what is read.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > kMaxReadSize)
+                throw tooLarge();
+            bytes.resize(std::min<qsizetype>(used * 2 + 4096, kMaxReadSize + 1));
+        }
+        const ssize_t got =
+            ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failure(errno);
+        }
+        if (got == 0)
+            break;
+        used += got;
+    }
+    if (used > kMaxReadSize)
+        throw tooLarge();
+    bytes.truncate(used);
+    return bytes;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(FileNames::resolve(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
-                               .arg(path, file.errorString()));
+    AtomicFile file(FileNames::resolve(path));
+    file.write(bytes);
+    file.commit();
 }
 
 void writeLines(const QString& path, const QStringList& lines) {

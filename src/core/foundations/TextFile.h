@@ -19,11 +19,17 @@ QString replacementNote(qsizetype values, qsizetype records);
 // Splits at CR, LF or CR LF; a line end at the very end adds no empty line; a NUL ends the text.
 QStringList splitLines(QStringView text);
 
-// Reads a file whole as Windows-1252 lines; a missing or unreadable file is a QuillonError.
+// Descriptor and settings files are small; a larger one is refused rather than read.
+constexpr qsizetype kMaxReadSize = qsizetype(8) << 20;
+
+// Reads a file whole as Windows-1252 lines; a missing or unreadable file is a QuillonError,
+// as is anything but a regular file (a device, a FIFO, a folder) and a file larger than
+// kMaxReadSize.
 QStringList readLines(const QString& path);
-// Writes every line followed by CR LF, replacing the file atomically.
+QByteArray readBytes(const QString& path);
+// Writes every line followed by CR LF, replacing the file atomically (AtomicFile).
 void writeLines(const QString& path, const QStringList& lines);
-// Writes bytes atomically (the old file stays when anything fails).
+// Writes bytes atomically: the old file stays when anything fails.
 void writeBytes(const QString& path, const QByteArray& bytes);
 
 } // namespace TextFile

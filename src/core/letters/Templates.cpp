@@ -22,7 +22,13 @@ QString hiddenRecord(const QString& lettersDir) {
     return lettersDir + QStringLiteral(".Vorlagen-ausgeblendet.txt");
 }
 
-void makeReadOnly(const QString& path) {
+// Permissions change through a link's target: a template linked to a file outside the
+// letters folder is left as it is, so the program never protects someone else's file.
+void makeReadOnly(const QString& lettersDir, const QString& path) {
+    const QFileInfo file(path);
+    if (file.isSymLink() &&
+        QFileInfo(file.canonicalFilePath()).absolutePath() != QDir(lettersDir).canonicalPath())
+        return;
     QFile::setPermissions(path,
                           QFile::permissions(path) & ~(QFile::WriteOwner | QFile::WriteUser |
                                                        QFile::WriteGroup | QFile::WriteOther));
@@ -71,7 +77,7 @@ void protect(const QString& lettersDir) {
     for (const QString& name : catalogue(lettersDir)) {
         const QString path = FileNames::resolve(lettersDir + name);
         if (QFileInfo(path).isFile())
-            makeReadOnly(path);
+            makeReadOnly(lettersDir, path);
     }
 }
 
@@ -116,7 +122,7 @@ void restore(const QString& lettersDir) {
         if (!QFileInfo::exists(original))
             QFile::rename(hidden, original);
         if (QFileInfo(original).isFile())
-            makeReadOnly(original);
+            makeReadOnly(lettersDir, original);
         allBack = allBack && !QFileInfo::exists(hidden);
     }
     if (allBack)

@@ -5,6 +5,7 @@
 #include "definitions/Descriptors.h"
 #include "foundations/FileNames.h"
 #include "foundations/FilterParser.h"
+#include "foundations/QuillonError.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -301,7 +302,13 @@ QString emptyDatabase(Table& table) {
     TableWork::requireOpen(table);
     const QString tableFile = table.tableName();
     table.close();
-    FileNames::remove(tableFile);
+    try {
+        FileNames::removeFile(tableFile);
+    } catch (const QuillonError&) {
+        // Nothing was emptied: the table stays open as it was.
+        table.open();
+        throw;
+    }
     FileNames::remove(DescriptorPaths::layoutForTableFile(tableFile));
     return DescriptorPaths::tableListForTableFile(tableFile);
 }

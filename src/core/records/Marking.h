@@ -49,9 +49,11 @@ Result deleteMarked(Table& table, const Progress& progress = {});
 // the table. Returns the number of records newly marked.
 int markByText(Table& table, const QString& text);
 
-// Closes the table and deletes its file <stem>.DB and the grid layout <stem>.grd beside it,
-// ignoring failures. Returns the table-list name "<stem>.ini" (without folder) to open the
-// database again with, which creates the table afresh and empty from its profile.
+// Closes the table and deletes its file <stem>.DB and the grid layout <stem>.grd beside it.
+// A table file that cannot be deleted is a QuillonError naming it and the system's reason,
+// and the table is open again; a layout that stays is left. Returns the table-list name
+// "<stem>.ini" (without folder) to open the database again with, which creates the table afresh and
+// empty from its profile.
 QString emptyDatabase(Table& table);
 
 } // namespace Marking

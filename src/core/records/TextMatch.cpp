@@ -1,5 +1,6 @@
 #include "TextMatch.h"
 
+#include "foundations/ErrorTexts.h"
 #include "foundations/FieldValues.h"
 #include "foundations/FilterParser.h"
 #include "foundations/QuillonError.h"
@@ -122,7 +123,7 @@ QString firstMatchingField(Table& table, const QString& term, QList<QVariant>& b
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, firstMatch, nullptr,
                                    nullptr, nullptr) != SQLITE_OK)
         throw QuillonError(QStringLiteral("Fehler der Tabelle: %1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(table.connection()))));
+                               .arg(ErrorTexts::storeReason(table.connection())));
     const QList<FieldDef>& fields = table.fields();
     const QString needle = AsciiUpper(term);
     QStringList calls;

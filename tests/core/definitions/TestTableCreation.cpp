@@ -3,7 +3,9 @@
 #include "foundations/QuillonError.h"
 #include "foundations/Table.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -165,6 +167,28 @@ private slots:
             QuillonError,
             CreateTableFromProfile(installation.dataDir(), QStringLiteral("fehlt"), dialogs));
         QVERIFY(!QFileInfo::exists(installation.dataDir() + QStringLiteral("fehlt.log")));
+    }
+
+    // A creation log linked to a file elsewhere gets a file of its own; the other file
+    // stays as it was.
+    void linkedLogIsNotWrittenThrough() {
+        TestInstallation installation;
+        QTemporaryDir outside;
+        const QString foreign = outside.path() + QStringLiteral("/fremd.txt");
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("fremd\n");
+        file.close();
+        const QString log = installation.dataDir() + QStringLiteral("database.log");
+        QVERIFY(QFile::link(foreign, log));
+        RecordingDialogs dialogs;
+        QVERIFY(
+            CreateTableFromProfile(installation.dataDir(), QStringLiteral("database"), dialogs));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("fremd\n"));
+        QVERIFY(!QFileInfo(log).isSymLink());
+        QVERIFY(
+            installation.readBytes(QStringLiteral("Data/database.log")).startsWith("FieldDefs"));
     }
 };
 

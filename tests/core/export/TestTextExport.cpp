@@ -1,3 +1,4 @@
+#include "DiskFaults.h"
 #include "TestSupport.h"
 #include "export/TextExport.h"
 #include "foundations/QuillonError.h"
@@ -270,6 +271,42 @@ private slots:
         old.open(QIODevice::ReadOnly);
         QCOMPARE(old.readAll(), QByteArray("alt\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList({"*.csv*"}), QStringList{"out.csv"});
+    }
+
+    // A write that fails midway (full disk, file-size limit) names the system's reason and
+    // leaves the file there before as it was.
+    void writeFailureNamesTheReason_data() {
+        QTest::addColumn<DiskFault::Means>("means");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("full file system") << DiskFault::Means::Mount << qint64(0);
+        QTest::newRow("file size limit") << DiskFault::Means::Inject << qint64(0);
+        QTest::newRow("file system full midway") << DiskFault::Means::Mount << qint64(40000);
+        QTest::newRow("file size limit midway") << DiskFault::Means::Inject << qint64(40000);
+    }
+    void writeFailureNamesTheReason() {
+        QFETCH(DiskFault::Means, means);
+        QFETCH(qint64, room);
+        Fixture f;
+        // More than the room: part of the file fits, the rest does not.
+        f.add({"Falsch", "Lang", "Ost", "", "", QString(60000, u'n')});
+        const QString folder = f.path(QStringLiteral("ausgabe"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = folder + QStringLiteral("/out.csv");
+        TextFile::writeLines(out, {"alt"});
+        DiskFault full(folder, DiskFault::Kind::Full, means, room);
+        QVERIFY(full.holds());
+        QString message;
+        try {
+            TextExport::ExportText(f.table, options({"Name", "Ort", "Notiz"}, true, false),
+                                   [&] { return out; });
+        } catch (const QuillonError& error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.")
+                              .arg(out, full.reason()));
+        QCOMPARE(TextFile::readLines(out), QStringList{"alt"});
+        QCOMPARE(QDir(folder).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"out.csv"});
     }
 };
 

@@ -1,12 +1,15 @@
 #include "TestSupport.h"
+#include "foundations/ErrorTexts.h"
 #include "foundations/FieldValues.h"
 #include "foundations/QuillonError.h"
 #include "foundations/StoreLock.h"
 #include "foundations/Table.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(FieldKind)
 
@@ -294,6 +297,83 @@ private slots:
             return;
         }
         QCOMPARE(FieldValues::toText(field, FieldValues::fromText(field, input)), text);
+    }
+
+    // The store's own English texts reach nobody: each fault is told in German.
+    void storeFaultsInGerman_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full") << "full"
+                              << "Fehler der Tabelle: Der Datenträger ist voll.";
+        QTest::newRow("read-only") << "read-only"
+                                   << "Fehler der Tabelle: Die Datenbank ist schreibgeschützt.";
+        QTest::newRow("too many columns") << "columns"
+                                          << "Fehler der Tabelle: Die Tabelle hat zu viele Felder.";
+        QTest::newRow("not a database") << "garbage"
+                                        << "Fehler der Tabelle: Die Datei ist keine Datenbank.";
+    }
+    void storeFaultsInGerman() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QString shown;
+        try {
+            if (fault == u"full") {
+                sqlite3_exec(m_table.connection(), "PRAGMA max_page_count = 2", nullptr, nullptr,
+                             nullptr);
+                for (int i = 0; i < 1000; ++i)
+                    addRecord(m_table, QStringLiteral("N%1").arg(i), QString(20, u'x'));
+            } else if (fault == u"read-only") {
+                sqlite3_exec(m_table.connection(), "PRAGMA query_only = 1", nullptr, nullptr,
+                             nullptr);
+                addRecord(m_table, QStringLiteral("Neu"), QStringLiteral("Ort"));
+            } else if (fault == u"columns") {
+                TableDefinition definition;
+                for (int i = 0; i < 2001; ++i)
+                    definition.addField(QStringLiteral("F%1").arg(i), FieldKind::Integer, 0, false);
+                Table::create(m_installation.dataDir() + QStringLiteral("breit.DB"), definition);
+            } else {
+                m_table.close();
+                QFile file(m_path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(4096, 'x'));
+                file.close();
+                m_table.open();
+            }
+        } catch (const QuillonError& error) {
+            shown = error.message();
+        }
+        QCOMPARE(shown, message);
+        if (m_table.isOpen())
+            m_table.cancel();
+    }
+
+    void storeReasonsByCode_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sqliteText");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("extended I/O error") << SQLITE_IOERR_FSYNC << "disk I/O error"
+                                            << "Ein- oder Ausgabefehler beim Zugriff auf die "
+                                               "Datenbankdatei.";
+        QTest::newRow("busy") << SQLITE_BUSY << "database is locked"
+                              << "Die Datenbank wird gerade von einem anderen Vorgang benutzt.";
+        QTest::newRow("corrupt") << SQLITE_CORRUPT << "database disk image is malformed"
+                                 << "Die Datenbankdatei ist beschädigt.";
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << "unable to open database file"
+                                     << "Die Datenbankdatei kann nicht geöffnet werden.";
+        QTest::newRow("duplicate key")
+            << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: records.Kennung"
+            << "Ein Datensatz mit diesem Schlüssel (Kennung) ist schon vorhanden.";
+        QTest::newRow("missing column") << SQLITE_ERROR << "no such column: Ort"
+                                        << "Das Feld „Ort“ fehlt in der Tabellendatei.";
+        QTest::newRow("own German text kept")
+            << SQLITE_ERROR << "„14*“ ist kein gültiger Wert für das Feld „Nummer“ (Zahl)"
+            << "„14*“ ist kein gültiger Wert für das Feld „Nummer“ (Zahl)";
+    }
+    void storeReasonsByCode() {
+        QFETCH(int, code);
+        QFETCH(QString, sqliteText);
+        QFETCH(QString, reason);
+        QCOMPARE(ErrorTexts::storeReason(code, sqliteText), reason);
     }
 };
 

@@ -1,10 +1,15 @@
+#include "DiskFaults.h"
 #include "TestSupport.h"
 #include "foundations/FileNames.h"
 #include "foundations/QuillonError.h"
 #include "foundations/TextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestTextFile : public QObject {
     Q_OBJECT
@@ -55,17 +60,114 @@ private slots:
                  (QStringList{QStringLiteral("Grüße"), QString(), QStringLiteral("€")}));
     }
 
+    // A write smaller than any buffer and one larger than any: both must fail on a full
+    // file system (and under the injected file-size limit), name the system's reason and
+    // leave the old file and no temporary file behind.
+    void failedWriteLeavesTheOldFile_data() {
+        QTest::addColumn<DiskFault::Means>("means");
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("full file system, small") << DiskFault::Means::Mount << qsizetype(10);
+        QTest::newRow("full file system, large") << DiskFault::Means::Mount << qsizetype(300000);
+        QTest::newRow("size limit, small") << DiskFault::Means::Inject << qsizetype(10);
+        QTest::newRow("size limit, large") << DiskFault::Means::Inject << qsizetype(300000);
+    }
     void failedWriteLeavesTheOldFile() {
+        QFETCH(DiskFault::Means, means);
+        QFETCH(qsizetype, size);
         TestInstallation installation;
-        const QString path = installation.programDir() + QStringLiteral("keep.txt");
+        const QString folder = installation.programDir() + QStringLiteral("Data");
+        const QString path = folder + QStringLiteral("/keep.txt");
         TextFile::writeLines(path, {QStringLiteral("alt")});
-        QFile::setPermissions(installation.programDir(), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFile(installation.programDir() + QStringLiteral("probe")).open(QIODevice::WriteOnly))
-            QSKIP("running with rights that ignore folder permissions");
-        QVERIFY_THROWS_EXCEPTION(QuillonError, TextFile::writeLines(path, {QStringLiteral("neu")}));
-        QFile::setPermissions(installation.programDir(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("alt")});
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QString message;
+        {
+            DiskFault full(folder, DiskFault::Kind::Full, means);
+            QVERIFY(full.holds());
+            try {
+                TextFile::writeBytes(path, QByteArray(size, 'n'));
+            } catch (const QuillonError& error) {
+                message = error.message();
+            }
+            QCOMPARE(message, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.")
+                                  .arg(path, full.reason()));
+            QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("alt")});
+            QStringList after = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            after.removeAll(QStringLiteral(".filler"));
+            QCOMPARE(after, before);
+        }
+    }
+
+    void newFileKeepsTheOldPermissions() {
+        TestInstallation installation;
+        const QString path = installation.programDir() + QStringLiteral("rechte.txt");
+        TextFile::writeLines(path, {QStringLiteral("alt")});
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        TextFile::writeLines(path, {QStringLiteral("neu")});
+        QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                               QFile::WriteUser | QFile::ReadGroup);
+        QCOMPARE(TextFile::readLines(path), QStringList{QStringLiteral("neu")});
+    }
+
+    // A link under the name is replaced, never written through: its target elsewhere stays.
+    void linkIsReplacedNotWrittenThrough() {
+        TestInstallation installation;
+        QTemporaryDir outside;
+        const QString target = outside.path() + QStringLiteral("/fremd.txt");
+        TextFile::writeLines(target, {QStringLiteral("fremd")});
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        const QString link = installation.dataDir() + QStringLiteral("database.log");
+        QVERIFY(QFile::link(target, link));
+        TextFile::writeLines(link, {QStringLiteral("eigen")});
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(TextFile::readLines(link), QStringList{QStringLiteral("eigen")});
+        QCOMPARE(TextFile::readLines(target), QStringList{QStringLiteral("fremd")});
+        QCOMPARE(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ReadUser | QFile::WriteUser |
+                                                 QFile::ReadOther);
+    }
+
+    // Only regular files are read: a device or a FIFO under a descriptor's name neither
+    // fills the memory nor blocks, and a file beyond the limit is refused.
+    void onlyRegularFilesAreRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("inMessage");
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "keine gewöhnliche Datei";
+        QTest::newRow("FIFO") << "fifo"
+                              << "keine gewöhnliche Datei";
+        QTest::newRow("folder") << "folder"
+                                << "keine gewöhnliche Datei";
+        QTest::newRow("too large") << "large"
+                                   << "größer als 8 MB";
+    }
+    void onlyRegularFilesAreRead() {
+        QFETCH(QString, kind);
+        QFETCH(QString, inMessage);
+        TestInstallation installation;
+        const QString path = installation.dataDir() + QStringLiteral("database.cb");
+        QFile::remove(path);
+        if (kind == u"zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(TextFile::kMaxReadSize + 1));
+        }
+        QString message;
+        try {
+            TextFile::readLines(installation.dataDir() + QStringLiteral("DATABASE.CB"));
+        } catch (const QuillonError& error) {
+            message = error.message();
+        }
+        QVERIFY2(
+            message.startsWith(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: ")
+                                   .arg(installation.dataDir() + QStringLiteral("DATABASE.CB"))),
+            qPrintable(message));
+        QVERIFY2(message.contains(inMessage), qPrintable(message));
     }
 
     void missingFileIsAnError() {

@@ -1,3 +1,4 @@
+#include "DiskFaults.h"
 #include "TestSupport.h"
 #include "definitions/DatabaseSession.h"
 #include "foundations/ProductConfig.h"
@@ -136,19 +137,18 @@ private slots:
     void fileThatCannotBeWrittenKeepsItsContent() {
         OwnTable own({QStringLiteral("Name")});
         own.add(true, {"Neu"});
+        own.add(true, {"Neuer"});
         own.installation.writeFile(QStringLiteral("MyLetters/Serienbrief.txt"), {"alt"});
-        // Whatever the user's rights: the letters folder cannot be written into.
-        QFile::setPermissions(own.installation.lettersDir(), QFile::ReadOwner | QFile::ExeOwner);
-        const bool written = own.write();
-        const bool rootIgnoresRights = QFileInfo(own.installation.lettersDir()).isWritable();
-        QFile::setPermissions(own.installation.lettersDir(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (rootIgnoresRights)
-            QSKIP("permissions do not hold for this user");
+        bool written = true;
+        {
+            DiskFault full(own.installation.lettersDir(), DiskFault::Kind::Full);
+            QVERIFY(full.holds());
+            written = own.write();
+            QCOMPARE(own.file(), QByteArray("alt\r\n"));
+        }
         QVERIFY(!written);
         QCOMPARE(own.dialogs.texts(), QStringList{MergeDataFile::cannotWriteMessage()});
         QCOMPARE(own.dialogs.shown.first().kind, UserDialogs::Kind::Error);
-        QCOMPARE(own.file(), QByteArray("alt\r\n"));
         QVERIFY(!own.table.filtered());
     }
 

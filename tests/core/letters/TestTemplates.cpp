@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +44,30 @@ private slots:
         // A name leading out of the folder is never touched.
         QVERIFY(writable(installation.programDir() + QStringLiteral("Buttons.ini")));
         QVERIFY(!QFileInfo::exists(letters + QStringLiteral("fehlt.odt")));
+    }
+
+    // A catalogued template that links to a file outside the letters folder leaves that
+    // file's permissions alone, also when it comes back from hiding; a link inside the
+    // folder protects its target as the template it stands for.
+    void linkedTemplatesOutsideAreNotProtected() {
+        TestInstallation installation;
+        QTemporaryDir outside;
+        const QString letters = installation.lettersDir();
+        const QString foreign = outside.path() + QStringLiteral("/fremd.odt");
+        touch(foreign);
+        const QString label = letters + QStringLiteral("Adress-Etikett 3x8 70x36.odt");
+        QVERIFY(QFile::remove(label));
+        QVERIFY(QFile::link(foreign, label));
+        const QString envelope = letters + QStringLiteral("Briefumschlag DL.odt");
+        QVERIFY(QFile::rename(envelope, letters + QStringLiteral("Umschlag.odt")));
+        QVERIFY(QFile::link(QStringLiteral("Umschlag.odt"), envelope));
+        Templates::protect(letters);
+        QVERIFY(writable(foreign));
+        QVERIFY(!writable(letters + QStringLiteral("Umschlag.odt")));
+        QVERIFY(!writable(letters + QStringLiteral("Brief-Vorlage DIN 5008.odt")));
+        { Templates::Hidden hidden(letters); }
+        QVERIFY(QFileInfo(label).isSymLink());
+        QVERIFY(writable(foreign));
     }
 
     void hideAndRestore() {
