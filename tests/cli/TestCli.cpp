@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <memory>
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -116,8 +118,8 @@ private slots:
         QTest::newRow("mark-range without end")
             << QStringList{"mark-range", "1"} << 2 << "VON und BIS"
             << "1,4" << 4;
-        QTest::newRow("mark-text empty")
-            << QStringList{"mark-text", ""} << 1 << "Der Text zum Markieren ist leer."
+        QTest::newRow("mark-text empty marks nothing")
+            << QStringList{"mark-text", ""} << 0 << "0 Datensätze markiert\n"
             << "1,4" << 4;
         QTest::newRow("mark-all with a filter the store refuses")
             << QStringList{"mark-all", "--filter", "Name='x"} << 1 << "Filterausdruck"
@@ -192,6 +194,62 @@ private slots:
         QVERIFY(run.err.startsWith(
             QStringLiteral("Datenbank ist in Benutzung durch einen andern Benutzer!")));
         QVERIFY(!QFileInfo::exists(installation.dataDir() + QStringLiteral("database.DB")));
+    }
+
+    // Runs started at the same moment never work on the tables together: each one runs whole
+    // or is refused with the in-use message, and every record is accounted for by the
+    // messages (what the imports added less what each emptying deleted).
+    void runsStartedTogether() {
+        TestInstallation installation;
+        constexpr int kLines = 20000;
+        QByteArray bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "Name" + QByteArray::number(i) + ";Ort\n";
+        installation.writeFile(QStringLiteral("viele.csv"), {QString::fromLatin1(bytes)});
+        const QString in = installation.programDir() + QStringLiteral("viele.csv");
+        QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("0\n"));
+        const QString inUse =
+            QStringLiteral("Datenbank ist in Benutzung durch einen andern Benutzer!");
+        qint64 expected = 0;
+        int ran = 0;
+        for (int round = 0; round < 6; ++round) {
+            const QList<QStringList> commands = {
+                {"import", in, "--map", "Name=1,Ort=2"}, {"empty"}, {"import", in}, {"count"},
+                {"import", in, "--map", "Name=1"},       {"empty"}, {"import", in}, {"count"}};
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QStringList& args : commands) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
+                                        QStringList{"--home", installation.programDir(),
+                                                    "--letters", installation.lettersDir()} +
+                                            args);
+            }
+            for (size_t i = 0; i < processes.size(); ++i) {
+                QProcess& process = *processes[i];
+                QVERIFY(process.waitForFinished(120000));
+                const QString out = QString::fromUtf8(process.readAllStandardOutput());
+                const QString err = QString::fromUtf8(process.readAllStandardError());
+                const QString what = commands[int(i)].first() + u' ' + out + err;
+                if (process.exitCode() == 3) {
+                    QVERIFY2(err.startsWith(inUse) && out.isEmpty(), qPrintable(what));
+                    continue;
+                }
+                QVERIFY2(process.exitCode() == 0, qPrintable(what));
+                ++ran;
+                static const QRegularExpression number(QStringLiteral("(\\d+)"));
+                const qint64 n = number.match(out).captured(1).toLongLong();
+                QVERIFY2(n % kLines == 0, qPrintable(what));
+                if (commands[int(i)].first() == u"import") {
+                    QCOMPARE(out, QStringLiteral("%1 Datensätze importiert\n").arg(kLines));
+                    expected += n;
+                } else if (commands[int(i)].first() == u"empty") {
+                    expected -= n;
+                }
+            }
+            QCOMPARE(runCli(installation, {"count"}).out, QString::number(expected) + u'\n');
+        }
+        QVERIFY(ran >= 4);
+        QVERIFY(!QFileInfo::exists(installation.dataDir() + StoreLock::lockFileName()));
     }
 
     void importThenExport() {
