@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "definitions/GridLayout.h"
 #include "foundations/StoreLock.h"
+#include "import/TextImport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -250,6 +251,44 @@ private slots:
         }
         QVERIFY(ran >= 4);
         QVERIFY(!QFileInfo::exists(installation.dataDir() + StoreLock::lockFileName()));
+    }
+
+    // An import killed midway leaves a table that opens (the next run takes over the lock)
+    // and holds whole committed steps from the start of the file.
+    void killedImportKeepsWholeSteps() {
+        TestInstallation installation;
+        constexpr int kLines = 200000;
+        QByteArray bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "Name" + QByteArray::number(i) + ";Ort\n";
+        QFile file(installation.programDir() + QStringLiteral("viele.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(runCli(installation, {"count"}).status, 0);
+        const QString table = installation.dataDir() + QStringLiteral("database.DB");
+        const qint64 emptySize = QFileInfo(table).size();
+
+        QProcess import;
+        import.start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
+                     {"--home", installation.programDir(), "--letters", installation.lettersDir(),
+                      "import", file.fileName(), "--map", "Name=1,Ort=2"});
+        QVERIFY(import.waitForStarted());
+        // Killed once the file holds more than a step: later steps may be half written.
+        while (import.state() == QProcess::Running &&
+               QFileInfo(table).size() < emptySize + 1024 * 1024)
+            QTest::qWait(1);
+        import.kill();
+        QVERIFY(import.waitForFinished());
+
+        const CliRun count = runCli(installation, {"count"});
+        QCOMPARE(count.status, 0);
+        const int kept = count.out.trimmed().toInt();
+        QVERIFY2(kept > 0 && (kept % TextImport::kCommitEvery == 0 || kept == kLines),
+                 qPrintable(count.out));
+        const CliRun last = runCli(installation, {"list", "--fields", "ID,Name", "--filter",
+                                                  QStringLiteral("ID = '%1'").arg(kept)});
+        QCOMPARE(last.out, QStringLiteral("%1|Name%2\n").arg(kept).arg(kept - 1));
     }
 
     void importThenExport() {
