@@ -79,14 +79,17 @@ QString StoreLock::lockFileName() {
 void StoreLock::acquire(const QString& folder) {
     const QString folderKey = key(folder);
     Held& held = heldLocks()[folderKey];
-    if (held.count++ > 0)
-        return;
-    held.path = QFile::encodeName(folderKey + u'/' + lockFileName());
-    // A folder we cannot write (a read-only installation) simply goes without a lock file.
-    if (lockExclusively(held.path, true, &held.fd) == Outcome::InUse) {
-        heldLocks().remove(folderKey);
-        throw QuillonError(StartupChecks::inUseMessage());
+    // A folder we cannot write (a read-only installation, or one not there yet) goes without
+    // a lock file; a later table of it tries again.
+    if (held.fd < 0) {
+        held.path = QFile::encodeName(folderKey + u'/' + lockFileName());
+        if (lockExclusively(held.path, true, &held.fd) == Outcome::InUse) {
+            if (held.count == 0)
+                heldLocks().remove(folderKey);
+            throw QuillonError(StartupChecks::inUseMessage());
+        }
     }
+    ++held.count;
 }
 
 void StoreLock::release(const QString& folder) {
