@@ -139,11 +139,9 @@ int markText(CliContext& context) {
     Table& table = openTable(context);
     if (context.args.size() != 1)
         throw CliUsageError{QStringLiteral("mark-text braucht genau einen TEXT")};
-    const QString text = context.args[0];
-    if (text.isEmpty())
-        throw QuillonError(QStringLiteral("Der Text zum Markieren ist leer."));
+    // An empty text marks nothing, as in the window.
     table.first();
-    context.out << records(Marking::markByText(table, text)) << " markiert\n";
+    context.out << records(Marking::markByText(table, context.args[0])) << " markiert\n";
     return 0;
 }
 

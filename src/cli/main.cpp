@@ -95,11 +95,17 @@ int main(int argc, char* argv[]) {
 
     const Folders folders = Folders::forProgramDir(home, letters);
     StderrDialogs dialogs(err);
+    // Held for the whole run, so a second run started at the same moment waits for nothing
+    // and is refused at once.
+    if (!StartupChecks::claimDataFolder(folders.dataDir)) {
+        err << StartupChecks::inUseMessage() << '\n';
+        return 3;
+    }
+    struct Claim {
+        QString dataDir;
+        ~Claim() { StartupChecks::releaseDataFolder(dataDir); }
+    } claim{folders.dataDir};
     try {
-        if (StartupChecks::databasesInUse(folders.dataDir)) {
-            err << StartupChecks::inUseMessage() << '\n';
-            return 3;
-        }
         DatabaseSession session(folders, dialogs);
         session.open(tableList);
         CliContext context{session, args, out, err};

@@ -2,11 +2,14 @@
 #include "TestSupport.h"
 #include "definitions/GridLayout.h"
 #include "foundations/StoreLock.h"
+#include "import/TextImport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <memory>
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -140,8 +143,8 @@ private slots:
         QTest::newRow("mark-range without end")
             << QStringList{"mark-range", "1"} << 2 << "VON und BIS"
             << "1,4" << 4;
-        QTest::newRow("mark-text empty")
-            << QStringList{"mark-text", ""} << 1 << "Der Text zum Markieren ist leer."
+        QTest::newRow("mark-text empty marks nothing")
+            << QStringList{"mark-text", ""} << 0 << "0 Datensätze markiert\n"
             << "1,4" << 4;
         QTest::newRow("mark-all with a filter the store refuses")
             << QStringList{"mark-all", "--filter", "Name='x"} << 1 << "Filterausdruck"
@@ -238,6 +241,100 @@ private slots:
         QVERIFY(run.err.startsWith(
             QStringLiteral("Datenbank ist in Benutzung durch einen andern Benutzer!")));
         QVERIFY(!QFileInfo::exists(installation.dataDir() + QStringLiteral("database.DB")));
+    }
+
+    // Runs started at the same moment never work on the tables together: each one runs whole
+    // or is refused with the in-use message, and every record is accounted for by the
+    // messages (what the imports added less what each emptying deleted).
+    void runsStartedTogether() {
+        TestInstallation installation;
+        constexpr int kLines = 20000;
+        QByteArray bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "Name" + QByteArray::number(i) + ";Ort\n";
+        installation.writeFile(QStringLiteral("viele.csv"), {QString::fromLatin1(bytes)});
+        const QString in = installation.programDir() + QStringLiteral("viele.csv");
+        QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("0\n"));
+        const QString inUse =
+            QStringLiteral("Datenbank ist in Benutzung durch einen andern Benutzer!");
+        qint64 expected = 0;
+        int ran = 0;
+        for (int round = 0; round < 6; ++round) {
+            const QList<QStringList> commands = {
+                {"import", in, "--map", "Name=1,Ort=2"}, {"empty"}, {"import", in}, {"count"},
+                {"import", in, "--map", "Name=1"},       {"empty"}, {"import", in}, {"count"}};
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QStringList& args : commands) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
+                                        QStringList{"--home", installation.programDir(),
+                                                    "--letters", installation.lettersDir()} +
+                                            args);
+            }
+            for (size_t i = 0; i < processes.size(); ++i) {
+                QProcess& process = *processes[i];
+                QVERIFY(process.waitForFinished(120000));
+                const QString out = QString::fromUtf8(process.readAllStandardOutput());
+                const QString err = QString::fromUtf8(process.readAllStandardError());
+                const QString what = commands[int(i)].first() + u' ' + out + err;
+                if (process.exitCode() == 3) {
+                    QVERIFY2(err.startsWith(inUse) && out.isEmpty(), qPrintable(what));
+                    continue;
+                }
+                QVERIFY2(process.exitCode() == 0, qPrintable(what));
+                ++ran;
+                static const QRegularExpression number(QStringLiteral("(\\d+)"));
+                const qint64 n = number.match(out).captured(1).toLongLong();
+                QVERIFY2(n % kLines == 0, qPrintable(what));
+                if (commands[int(i)].first() == u"import") {
+                    QCOMPARE(out, QStringLiteral("%1 Datensätze importiert\n").arg(kLines));
+                    expected += n;
+                } else if (commands[int(i)].first() == u"empty") {
+                    expected -= n;
+                }
+            }
+            QCOMPARE(runCli(installation, {"count"}).out, QString::number(expected) + u'\n');
+        }
+        QVERIFY(ran >= 4);
+        QVERIFY(!QFileInfo::exists(installation.dataDir() + StoreLock::lockFileName()));
+    }
+
+    // An import killed midway leaves a table that opens (the next run takes over the lock)
+    // and holds whole committed steps from the start of the file.
+    void killedImportKeepsWholeSteps() {
+        TestInstallation installation;
+        constexpr int kLines = 200000;
+        QByteArray bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "Name" + QByteArray::number(i) + ";Ort\n";
+        QFile file(installation.programDir() + QStringLiteral("viele.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(runCli(installation, {"count"}).status, 0);
+        const QString table = installation.dataDir() + QStringLiteral("database.DB");
+        const qint64 emptySize = QFileInfo(table).size();
+
+        QProcess import;
+        import.start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
+                     {"--home", installation.programDir(), "--letters", installation.lettersDir(),
+                      "import", file.fileName(), "--map", "Name=1,Ort=2"});
+        QVERIFY(import.waitForStarted());
+        // Killed once the file holds more than a step: later steps may be half written.
+        while (import.state() == QProcess::Running &&
+               QFileInfo(table).size() < emptySize + 1024 * 1024)
+            QTest::qWait(1);
+        import.kill();
+        QVERIFY(import.waitForFinished());
+
+        const CliRun count = runCli(installation, {"count"});
+        QCOMPARE(count.status, 0);
+        const int kept = count.out.trimmed().toInt();
+        QVERIFY2(kept > 0 && (kept % TextImport::kCommitEvery == 0 || kept == kLines),
+                 qPrintable(count.out));
+        const CliRun last = runCli(installation, {"list", "--fields", "ID,Name", "--filter",
+                                                  QStringLiteral("ID = '%1'").arg(kept)});
+        QCOMPARE(last.out, QStringLiteral("%1|Name%2\n").arg(kept).arg(kept - 1));
     }
 
     void importThenExport() {

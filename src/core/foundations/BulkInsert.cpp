@@ -147,6 +147,10 @@ void BulkInsert::finish() {
     if (m_finished)
         return;
     m_finished = true;
+    if (m_storeFailed) {
+        restoreCache();
+        return;
+    }
     try {
         writeHeldBack();
     } catch (...) {
@@ -324,18 +328,48 @@ void BulkInsert::clearRow(std::vector<Slot>& row) {
         slot.bound = Slot::Bound::Null;
 }
 
+namespace {
+
+// Errors that refuse the record itself; the statement is undone and the transaction goes on.
+bool refusesTheRecord(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QuillonError BulkInsert::stepError(sqlite3_stmt* statement) {
+    sqlite3* db = m_table.connection();
+    const int code = sqlite3_extended_errcode(db);
+    const QuillonError error = storeError(db);
+    sqlite3_reset(statement);
+    if (refusesTheRecord(code))
+        return error;
+    // A full disk or an I/O error may end the transaction inside the store; going on would
+    // write the rest record by record, each kept on its own.
+    m_storeFailed = true;
+    for (auto& held : m_rows)
+        clearRow(held);
+    m_filled = 0;
+    throw StoreFailure(error.message());
+}
+
 void BulkInsert::writeRow(size_t row) {
     bindRow(m_statement, 1, m_rows[row], 0);
-    if (sqlite3_step(m_statement) != SQLITE_DONE) {
-        const QuillonError error = storeError(m_table.connection());
-        sqlite3_reset(m_statement);
-        throw RowError(error.message(), m_tags[row]);
-    }
+    if (sqlite3_step(m_statement) != SQLITE_DONE)
+        throw RowError(stepError(m_statement).message(), m_tags[row]);
     sqlite3_reset(m_statement);
     for (auto& counter : m_counters)
         ++counter.second;
     ++m_inserted;
     m_lastKey = sqlite3_last_insert_rowid(m_table.connection());
+    m_lastTag = m_tags[row];
 }
 
 // Writes the held-back records one by one, up to a refused one.
@@ -355,7 +389,7 @@ void BulkInsert::writeHeldBack() {
 }
 
 void BulkInsert::insert(qint64 tag) {
-    if (m_finished)
+    if (m_finished || m_storeFailed)
         throw QuillonError(QStringLiteral("Der Import ist schon abgeschlossen."));
     checkRequired(current());
     m_tags[static_cast<size_t>(m_filled)] = tag;
@@ -369,8 +403,8 @@ void BulkInsert::insert(qint64 tag) {
         bindRow(m_batchStatement, 1 + static_cast<int>(row) * perRow, m_rows[row],
                 static_cast<qint64>(row));
     if (sqlite3_step(m_batchStatement) != SQLITE_DONE) {
+        stepError(m_batchStatement);
         // The statement changed nothing; one by one finds the record that was refused.
-        sqlite3_reset(m_batchStatement);
         return writeHeldBack();
     }
     sqlite3_reset(m_batchStatement);
@@ -378,6 +412,7 @@ void BulkInsert::insert(qint64 tag) {
         counter.second += static_cast<qint64>(m_rows.size());
     m_inserted += static_cast<qint64>(m_rows.size());
     m_lastKey = sqlite3_last_insert_rowid(m_table.connection());
+    m_lastTag = m_tags.back();
     m_filled = 0;
     for (auto& row : m_rows)
         clearRow(row);

@@ -45,18 +45,30 @@ public:
         qint64 m_tag;
     };
 
+    // The store itself failed (a full disk, a write error): nothing more is written, and the
+    // store may have undone the open transaction on its own (see sqlite3_get_autocommit).
+    class StoreFailure : public QuillonError {
+    public:
+        using QuillonError::QuillonError;
+    };
+
     // Hands the record over and starts an empty one. Records may be written some at a time
     // (many per statement, which saves the store's work per statement); a record the store
     // refuses is a RowError carrying its tag, the records handed over before it are written
-    // and those after it are dropped.
+    // and those after it are dropped. A failure of the store is a StoreFailure.
     void insert(qint64 tag = -1);
     // Writes the records still held back and ends the bulk work on the connection; call it
     // before the transaction is committed, also after a failure, so the records handed over
-    // so far are kept. A RowError as for insert().
+    // so far are kept. A RowError or StoreFailure as for insert(); after a StoreFailure it
+    // writes nothing.
     void finish();
-    // The records written so far and the key of the last one (-1 before the first).
+    // The records written so far, the key of the last one and the tag it was handed over
+    // with (-1 before the first).
     qint64 inserted() const { return m_inserted; }
     qint64 lastKey() const { return m_lastKey; }
+    qint64 lastTag() const { return m_lastTag; }
+    // True when every record handed over has been written (none is held back).
+    bool allWritten() const { return m_filled == 0; }
 
 private:
     static constexpr int kBatchRows = 64;
@@ -71,6 +83,9 @@ private:
     void writeHeldBack();
     void writeRow(size_t row);
     void clearRow(std::vector<Slot>& row);
+    // The error of a statement that did not run, reset: returned when the record was
+    // refused, a StoreFailure when the store itself failed.
+    QuillonError stepError(sqlite3_stmt* statement);
 
     struct Slot {
         int field = -1;
@@ -90,6 +105,8 @@ private:
     int m_filled = 0;
     qint64 m_inserted = 0;
     qint64 m_lastKey = -1;
+    qint64 m_lastTag = -1;
+    bool m_storeFailed = false;
     // Auto-increment fields other than the key are numbered here, as post() numbers them.
     std::vector<std::pair<int, qint64>> m_counters;
     qint64 m_cacheSize = 0;

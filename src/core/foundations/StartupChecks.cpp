@@ -1,6 +1,7 @@
 #include "StartupChecks.h"
 
 #include "FileNames.h"
+#include "QuillonError.h"
 #include "StoreLock.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
@@ -14,23 +15,32 @@ QStringList lockFileNames() {
             QStringLiteral("Pdoxusrs.lck")};
 }
 
-bool databasesInUse(const QString& dataDir) {
-    // On Linux a held file could still be deleted, so the lock is tested first and only a
-    // file nobody holds is removed.
+bool claimDataFolder(const QString& dataDir) {
+    // Our own lock file is taken, not tested: a test followed by a later lock would let two
+    // programs started together both pass. A stale one nobody holds is simply taken over.
+    try {
+        StoreLock::acquire(dataDir);
+    } catch (const QuillonError&) {
+        return false;
+    }
+    // Files other programs of the family lock: removed only when nobody holds them.
     bool inUse = false;
     for (const QString& name : lockFileNames()) {
-        const QString path = FileNames::resolve(dataDir + name);
-        if (!QFileInfo::exists(path))
+        if (name == StoreLock::lockFileName())
             continue;
-        if (StoreLock::isHeld(path))
+        const QString path = FileNames::resolve(dataDir + name);
+        if (QFileInfo::exists(path) && !StoreLock::removeUnlessHeld(path))
             inUse = true;
-        else
-            FileNames::remove(path);
-    }
-    for (const QString& name : lockFileNames())
         if (FileNames::exists(dataDir + name))
             inUse = true;
-    return inUse;
+    }
+    if (inUse)
+        StoreLock::release(dataDir);
+    return !inUse;
+}
+
+void releaseDataFolder(const QString& dataDir) {
+    StoreLock::release(dataDir);
 }
 
 QString inUseMessage() {

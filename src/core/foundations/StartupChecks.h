@@ -10,9 +10,11 @@ namespace StartupChecks {
 // The lock files the table store holds in the data folder while tables are open.
 QStringList lockFileNames();
 
-// Removes stale lock files; true when a running program still holds one, i.e. the
-// databases are in use.
-bool databasesInUse(const QString& dataDir);
+// Takes the program's lock on the data folder, held until releaseDataFolder (or the end of
+// the process), and removes stale lock files; false, holding nothing, when a running program
+// holds one, i.e. the databases are in use.
+bool claimDataFolder(const QString& dataDir);
+void releaseDataFolder(const QString& dataDir);
 
 QString inUseMessage();
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace TextImport {
 
@@ -98,18 +99,12 @@ void requireText(QStringView value) {
     }
 }
 
-// Keeps what was posted before the failing line, as the record-by-record import keeps it,
-// and puts the cursor on the last record added.
-void keepWhatIsDone(Table& table, Table::Bookmark lastKey) {
-    try {
-        table.commit();
-    } catch (const QuillonError&) {
-        table.rollback();
-    }
-    table.refresh();
-    if (lastKey >= 0)
-        table.gotoBookmark(lastKey);
-}
+// Why and where the import stops; the message is made once it is known what stays.
+struct Stop {
+    qint64 index; // line, from 0
+    QString field;
+    QString message;
+};
 
 } // namespace
 
@@ -183,32 +178,14 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
     Result result;
     result.lines = reader.lineCount();
     std::unique_ptr<BulkInsert> inserter;
-    const auto errorAt = [&](qint64 index, const QString& field, const QString& message) {
-        const QString where =
-            field.isEmpty()
-                ? QStringLiteral("in Zeile %1").arg(index + 1)
-                : QStringLiteral("in Zeile %1 beim Feld „%2“").arg(index + 1).arg(field);
-        return QuillonError(QStringLiteral("Der Import wurde %1 abgebrochen:\n%2\n\nBereits "
-                                           "importiert: %3.")
-                                .arg(where, message, records(result.added)));
-    };
-    // A record the store refused, at the line it came from.
-    const auto refusedError = [&](const BulkInsert::RowError& refused) {
-        result.added = static_cast<int>(inserter->inserted());
-        return errorAt(refused.tag(), QString(), refused.message());
-    };
-    // The records handed over before a failing line are written first; when the store
-    // refuses one of those, that earlier line is the one reported.
-    const auto lineError = [&](qint64 index, const QString& field, const QString& message) {
-        if (inserter) {
-            try {
-                inserter->finish();
-            } catch (const BulkInsert::RowError& refused) {
-                throw refusedError(refused);
-            }
-            result.added = static_cast<int>(inserter->inserted());
-        }
-        return errorAt(index, field, message);
+    // What is committed so far: the records, the line of the last one and its key.
+    qint64 committed = 0;
+    qint64 committedLine = -1;
+    Table::Bookmark committedKey = -1;
+    bool storeFailed = false;
+    const auto storeFailure = [&](qint64 index, const QString& message) {
+        storeFailed = true;
+        return Stop{index, QString(), message};
     };
 
     int selectedSlot = -1;
@@ -228,27 +205,50 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
         const QString standard[2] = {QStringLiteral("Selected"), QStringLiteral("LetztesMail")};
         for (const QString& name : standard)
             if (table.findField(name) < 0)
-                throw lineError(index, name, QStringLiteral("Die Tabelle hat kein solches Feld."));
+                throw Stop{index, name, QStringLiteral("Die Tabelle hat kein solches Feld.")};
         selectedSlot = slotOf(table.findField(standard[0]));
         lastMailSlot = slotOf(table.findField(standard[1]));
         for (const MappingEntry& entry : mapping) {
             qint64 column = 0;
             if (!FieldValues::parseInteger(entry.column, &column) || column > INT_MAX ||
                 column < INT_MIN)
-                throw lineError(
+                throw Stop{
                     index, entry.fieldName,
-                    QStringLiteral("„%1“ ist keine gültige Spaltennummer.").arg(entry.column));
+                    QStringLiteral("„%1“ ist keine gültige Spaltennummer.").arg(entry.column)};
             const int field = table.findField(entry.fieldName);
             if (field < 0)
-                throw lineError(index, entry.fieldName,
-                                QStringLiteral("Die Tabelle hat kein solches Feld."));
+                throw Stop{index, entry.fieldName,
+                           QStringLiteral("Die Tabelle hat kein solches Feld.")};
             entryColumns.push_back(column);
             entrySlots.push_back(slotOf(field));
         }
         try {
             inserter = std::make_unique<BulkInsert>(table, fields, result.lines - index);
         } catch (const QuillonError& error) {
-            throw lineError(index, QString(), error.message());
+            throw Stop{index, QString(), error.message()};
+        }
+    };
+    // Makes what is written so far durable; a crash or a later failure keeps it.
+    const auto commitNow = [&](qint64 index) {
+        try {
+            table.commit();
+        } catch (const QuillonError& error) {
+            throw storeFailure(index, error.message());
+        }
+        committed = inserter ? inserter->inserted() : 0;
+        if (inserter && committed > 0) {
+            committedLine = inserter->lastTag();
+            committedKey = inserter->lastKey();
+        }
+    };
+    // Writes the records still held back; a record the store refuses is the failing line.
+    const auto finishWriting = [&](qint64 index) {
+        try {
+            inserter->finish();
+        } catch (const BulkInsert::RowError& refused) {
+            throw Stop{refused.tag(), QString(), refused.message()};
+        } catch (const BulkInsert::StoreFailure& failure) {
+            throw storeFailure(index, failure.message());
         }
     };
 
@@ -265,6 +265,7 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
     QString raw;
     QString buffer;
     std::vector<QStringView> words;
+    std::optional<Stop> stop;
     table.beginTransaction();
     try {
         for (;;) {
@@ -272,7 +273,7 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
                 if (!reader.next(&raw))
                     break;
             } catch (const QuillonError& error) {
-                throw lineError(reader.lineIndex() + 1, QString(), error.message());
+                throw Stop{reader.lineIndex() + 1, QString(), error.message()};
             }
             const qint64 index = reader.lineIndex();
             const QStringView line = preparedLine(raw, buffer);
@@ -289,66 +290,89 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
                     requireText(value);
                     inserter->setText(entrySlots[i], value);
                 } catch (const QuillonError& error) {
-                    throw lineError(index, mapping[static_cast<qsizetype>(i)].fieldName,
-                                    error.message());
+                    throw Stop{index, mapping[static_cast<qsizetype>(i)].fieldName,
+                               error.message()};
                 }
             }
             try {
                 inserter->insert(index);
             } catch (const BulkInsert::RowError& refused) {
-                throw refusedError(refused);
+                throw Stop{refused.tag(), QString(), refused.message()};
+            } catch (const BulkInsert::StoreFailure& failure) {
+                throw storeFailure(index, failure.message());
             } catch (const QuillonError& error) {
-                throw lineError(index, QString(), error.message());
+                throw Stop{index, QString(), error.message()};
             }
             lastRecordLine = index;
+            if (inserter->allWritten() && inserter->inserted() - committed >= kCommitEvery) {
+                commitNow(index);
+                try {
+                    table.beginTransaction();
+                } catch (const QuillonError& error) {
+                    throw storeFailure(index, error.message());
+                }
+            }
             if (lastReported < 0 || sinceReport.elapsed() >= kProgressInterval)
                 report(index);
         }
-    } catch (...) {
-        // What was handed over before the failure is kept, up to a record the store refuses;
-        // such an earlier line is the one to name.
-        std::optional<QuillonError> earlier;
-        Table::Bookmark key = -1;
-        if (inserter) {
-            try {
-                inserter->finish();
-            } catch (const BulkInsert::RowError& refused) {
-                earlier = refusedError(refused);
-            } catch (const QuillonError&) {
-            }
-            key = inserter->lastKey();
-            inserter.reset();
-        }
-        keepWhatIsDone(table, key);
-        if (earlier)
-            throw *earlier;
-        throw;
-    }
-    if (lastRecordLine >= 0 && lastReported != lastRecordLine)
-        report(lastRecordLine);
-    Table::Bookmark lastKey = -1;
-    if (inserter) {
-        try {
-            inserter->finish();
-        } catch (const BulkInsert::RowError& refused) {
-            const QuillonError error = refusedError(refused);
-            keepWhatIsDone(table, inserter->lastKey());
-            throw error;
-        }
-        result.added = static_cast<int>(inserter->inserted());
-        lastKey = inserter->lastKey();
-        inserter.reset();
-    }
-    try {
-        table.commit();
+        if (lastRecordLine >= 0 && lastReported != lastRecordLine)
+            report(lastRecordLine);
+        if (inserter)
+            finishWriting(lastRecordLine);
+        commitNow(lastRecordLine);
+    } catch (const Stop& failed) {
+        stop = failed;
     } catch (...) {
         table.rollback();
         table.refresh();
         throw;
     }
+
+    if (stop) {
+        // A failing line keeps the records before it, as the record-by-record import does,
+        // unless the store failed: then only what was committed stays, whatever the store
+        // undid on its own.
+        if (!storeFailed && !sqlite3_get_autocommit(table.connection())) {
+            try {
+                if (inserter)
+                    finishWriting(stop->index);
+            } catch (const Stop& failed) {
+                if (storeFailed)
+                    stop->message += u'\n' + failed.message;
+                else
+                    stop = failed; // an earlier record the store refused; those before it stay
+            }
+            if (!storeFailed) {
+                try {
+                    commitNow(stop->index);
+                } catch (const Stop& failed) {
+                    stop->message += u'\n' + failed.message;
+                }
+            }
+        }
+        table.rollback();
+        inserter.reset();
+        result.added = static_cast<int>(committed);
+        table.refresh();
+        if (committedKey >= 0)
+            table.gotoBookmark(committedKey);
+        const QString where = stop->field.isEmpty()
+                                  ? QStringLiteral("in Zeile %1").arg(stop->index + 1)
+                                  : QStringLiteral("in Zeile %1 beim Feld „%2“")
+                                        .arg(stop->index + 1)
+                                        .arg(stop->field);
+        QString kept = records(result.added);
+        if (result.added > 0)
+            kept += QStringLiteral(" (bis Zeile %1)").arg(committedLine + 1);
+        throw QuillonError(
+            QStringLiteral("Der Import wurde %1 abgebrochen:\n%2\n\nBereits importiert: %3.")
+                .arg(where, stop->message, kept));
+    }
+    result.added = static_cast<int>(committed);
+    inserter.reset();
     table.refresh();
-    if (lastKey >= 0)
-        table.gotoBookmark(lastKey);
+    if (committedKey >= 0)
+        table.gotoBookmark(committedKey);
     return result;
 }
 

@@ -49,12 +49,18 @@ struct Result {
     qint64 lines = 0;
 };
 
+// Records are committed in steps of this many, so a killed import leaves whole steps and a
+// failing store (a full disk) keeps exactly the steps committed before it.
+constexpr qint64 kCommitEvery = 16384;
+
 // Appends one record per non-empty line: Selected true, LetztesMail empty, then every
-// mapped field. An unreadable file is an error before any record is added. A column that is
-// not a number, a field the table lacks, a value its field cannot take or a value holding
-// control characters (a file that is not text) stops the import at that line with an error naming
-// the line and the field; the records before it stay. The records are written in one transaction;
-// the cursor ends on the last record added.
+// mapped field. An unreadable file, or one that does not start as text (a program, a picture),
+// is an error before any record is added. A column that is not a number, a field the table
+// lacks, a value its field cannot take or a value holding control characters stops the import
+// at that line with an error naming the line and the field; the records before it stay. When
+// the store itself fails (a full disk) the import stops at once and keeps what was committed.
+// Either message says how many records stay and up to which line. The cursor ends on the last
+// record added.
 Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
                  const QString& delimiters, const Progress& progress = {});
 

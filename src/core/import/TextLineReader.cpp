@@ -66,10 +66,39 @@ void TextLineReader::readFailed() {
                            .arg(m_path, m_file.errorString()));
 }
 
+void TextLineReader::requireTextStart(const QByteArray& head) {
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        throw QuillonError(QStringLiteral("Die Datei „%1“ ist in UTF-16 gespeichert und kann so "
+                                          "nicht importiert werden. Bitte speichern Sie sie als "
+                                          "UTF-8 oder Windows-1252.")
+                               .arg(m_path));
+    // A NUL ends the text, but one before the first line end means the file never was text.
+    qsizetype lineEnd = head.size();
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        if (head[i] == '\n' || head[i] == '\r') {
+            lineEnd = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const auto b = static_cast<unsigned char>(head[i]);
+        if (b >= 0x20 || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' ||
+            b == 0x1A || (b == 0 && i > lineEnd))
+            continue;
+        throw QuillonError(
+            QStringLiteral("Die Datei „%1“ ist keine Textdatei und wird nicht importiert: "
+                           "Byte %2 ist das Steuerzeichen %3 (hexadezimal).")
+                .arg(m_path)
+                .arg(i + 1)
+                .arg(QString::number(b, 16).toUpper().rightJustified(2, u'0')));
+    }
+}
+
 void TextLineReader::scan() {
-    const QByteArray head = m_file.peek(3);
-    const bool bom = head == QByteArrayLiteral("\xEF\xBB\xBF");
+    const QByteArray head = m_file.peek(kTextCheckBytes);
+    const bool bom = head.startsWith("\xEF\xBB\xBF");
     m_textStart = bom ? 3 : 0;
+    requireTextStart(head.mid(m_textStart));
     m_file.seek(m_textStart);
 
     Utf8Check utf8;

@@ -17,7 +17,13 @@ public:
     // Longer lines end the reading with an error naming the line.
     static constexpr qint64 kMaxLineBytes = 16 * 1024 * 1024;
 
-    // A missing, unreadable or non-regular file is a QuillonError.
+    // The start looked at to tell text from other files (programs, pictures, archives).
+    static constexpr qint64 kTextCheckBytes = 4096;
+
+    // A missing, unreadable or non-regular file is a QuillonError, and so is a file whose
+    // start is not text: a control character other than tab, line ends, vertical tab, form
+    // feed and the old end-of-file mark 1A, a NUL before the first line end, or a UTF-16
+    // byte-order mark (such text would only be read as rubbish).
     explicit TextLineReader(const QString& path);
 
     Encoding encoding() const { return m_encoding; }
@@ -31,6 +37,7 @@ public:
 
 private:
     void scan();
+    void requireTextStart(const QByteArray& head);
     bool fill();
     [[noreturn]] void readFailed();
 

@@ -189,6 +189,8 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
 
 TMainForm::~TMainForm() {
     m_model->setTable(nullptr);
+    if (m_claimedDataFolder)
+        StartupChecks::releaseDataFolder(m_folders.dataDir);
 }
 
 void TMainForm::defineCommand(const QString& name, std::function<void()> handler,
@@ -598,7 +600,8 @@ void TMainForm::FormCreate() {
         if (QPushButton* open = findChild<QPushButton*>(QStringLiteral("BitBtn7")))
             open->setEnabled(bool(m_commands[QStringLiteral("OpenModeClick")].handler));
 
-        if (StartupChecks::databasesInUse(m_folders.dataDir)) {
+        m_claimedDataFolder = StartupChecks::claimDataFolder(m_folders.dataDir);
+        if (!m_claimedDataFolder) {
             m_refusedToStart = true;
             m_dialogs.information(StartupChecks::inUseMessage());
             return;

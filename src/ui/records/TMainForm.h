@@ -162,6 +162,7 @@ private:
     QString m_currentDatabaseName;
     int m_markedCount = 0;
     bool m_refusedToStart = false;
+    bool m_claimedDataFolder = false; // held from start-up to the window's end
     bool m_skipNextActivation = false;
     bool m_closing = false;
 

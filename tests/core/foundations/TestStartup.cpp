@@ -67,13 +67,20 @@ private slots:
         QVERIFY(info.addressBookFile().endsWith(QStringLiteral(".vcf")));
     }
 
+    // Stale files nobody holds are cleared away; our own is taken over and held until
+    // released, then removed.
     void staleLockFilesAreRemoved() {
         TestInstallation installation;
         for (const QString& name : StartupChecks::lockFileNames())
             installation.writeFile(QStringLiteral("Data/") + name, {});
-        QVERIFY(!StartupChecks::databasesInUse(installation.dataDir()));
+        const QString lock = installation.dataDir() + StoreLock::lockFileName();
+        QVERIFY(StartupChecks::claimDataFolder(installation.dataDir()));
         for (const QString& name : StartupChecks::lockFileNames())
-            QVERIFY(!QFileInfo::exists(installation.dataDir() + name));
+            QCOMPARE(QFileInfo::exists(installation.dataDir() + name),
+                     name == StoreLock::lockFileName());
+        QVERIFY(StoreLock::isHeld(lock));
+        StartupChecks::releaseDataFolder(installation.dataDir());
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     void lockHeldByAnotherProgramMeansInUse() {
@@ -87,15 +94,47 @@ private slots:
         if (!holder.waitForStarted())
             QSKIP("flock(1) is not available");
         QTRY_VERIFY(QFileInfo::exists(lock) && StoreLock::isHeld(lock));
-        QVERIFY(StartupChecks::databasesInUse(installation.dataDir()));
+        QVERIFY(!StartupChecks::claimDataFolder(installation.dataDir()));
         QVERIFY(QFileInfo::exists(lock));
         holder.kill();
         holder.waitForFinished();
-        QVERIFY(!StartupChecks::databasesInUse(installation.dataDir()));
+        QVERIFY(StartupChecks::claimDataFolder(installation.dataDir()));
+        StartupChecks::releaseDataFolder(installation.dataDir());
         QCOMPARE(StartupChecks::inUseMessage(),
                  QStringLiteral(
                      "Datenbank ist in Benutzung durch einen andern Benutzer!\n\nBitte "
                      "warten Sie bis der andere Benutzer die Datenbank wieder geschlossen hat!"));
+    }
+
+    // The lock is taken, not tested then taken: a second claim fails while the first holds,
+    // whichever way the folder is named, and a lock file removed by its last holder while
+    // another process had it open does not count for that process.
+    void claimIsExclusive() {
+        TestInstallation installation;
+        const QString dataDir = installation.dataDir();
+        const QString lock = dataDir + StoreLock::lockFileName();
+        QVERIFY(StartupChecks::claimDataFolder(dataDir));
+        QProcess second;
+        second.start(QStringLiteral("sh"),
+                     {"-c", "exec 9>\"$0\"; flock -n -x 9 && echo locked || echo busy", lock});
+        QVERIFY(second.waitForFinished());
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("busy\n"));
+        // Tables of the folder share the program's lock, also by another spelling.
+        StoreLock::acquire(dataDir + QStringLiteral("../Data"));
+        StoreLock::release(dataDir + QStringLiteral("../Data"));
+        QVERIFY(StoreLock::isHeld(lock));
+
+        // Someone opened the name before we let go and locks it afterwards: the file is no
+        // longer the named one, so our next claim gets a file of its own.
+        const int early = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(early >= 0);
+        StartupChecks::releaseDataFolder(dataDir);
+        QVERIFY(!QFileInfo::exists(lock));
+        QCOMPARE(::flock(early, LOCK_EX | LOCK_NB), 0);
+        QVERIFY(StartupChecks::claimDataFolder(dataDir));
+        QVERIFY(StoreLock::isHeld(lock));
+        ::close(early);
+        StartupChecks::releaseDataFolder(dataDir);
     }
 
     void settingsFileCheck() {

@@ -5,9 +5,15 @@
 #include "import/TextLineReader.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using TextImport::MappingEntry;
 
@@ -229,12 +235,58 @@ private slots:
             << "1" << 2 << QStringList{"Zeile 3", "„Name“", "2 Datensätze"};
         QTest::newRow("text in a number field") << QByteArray("1\nzwei") << "Anzahl"
                                                 << "1" << 1 << QStringList{"Zeile 2", "„Anzahl“"};
-        QTest::newRow("program file, not text")
-            << QByteArray("ok\nELF\x02\x01x\0\0\x03", 12) << "Notiz"
-            << "1" << 1 << QStringList{"Zeile 2", "„Notiz“", "Steuerzeichen 02"};
+        // Past the start the reader looks at, control characters stop the import at their line.
+        QTest::newRow("control characters after a text start")
+            << QByteArray("ok\n").repeated(1400) + QByteArray("ELF\x02\x01x\0\0\x03", 9) << "Notiz"
+            << "1" << 1400 << QStringList{"Zeile 1401", "„Notiz“", "Steuerzeichen 02"};
         QTest::newRow("no such date") << QByteArray("31.2.2000") << "Geburtstag"
                                       << "1" << 0 << QStringList{"Zeile 1", "„Geburtstag“"};
     }
+    // A file that does not start as text is refused before anything is written, naming the
+    // file; a NUL after the first line end still just ends the text.
+    void filesNotTextAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("inMessage");
+        QTest::newRow("program") << QByteArray("\x7F"
+                                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                                               20)
+                                 << "Byte 5 ist das Steuerzeichen 02";
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20)
+                                 << "Steuerzeichen 01";
+        QTest::newRow("NUL in the first line")
+            << QByteArray("Name;Ort\0\0\0\0\n", 13) << "Byte 9 ist das Steuerzeichen 00";
+        QTest::newRow("escape late in the start") << QByteArray("a\n").repeated(2000) + "\x1B"
+                                                  << "Byte 4001";
+        QTest::newRow("UTF-16 with byte-order mark")
+            << QByteArray("\xFF\xFEN\0a\0m\0e\0\n\0", 12) << "UTF-16";
+    }
+    void filesNotTextAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, inMessage);
+        Fixture f;
+        const QString file = f.write(bytes);
+        try {
+            TextImport::ImportCVS(f.table, file, map({{"Name", "1"}}), ";");
+            QFAIL("no error");
+        } catch (const QuillonError& error) {
+            QVERIFY2(error.message().contains(u'„' + file + u'“') &&
+                         error.message().contains(inMessage),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(f.table.recordCount(), 0);
+        QVERIFY(sqlite3_get_autocommit(f.table.connection()));
+    }
+
+    // The old end-of-file mark and a NUL after the first line end are text.
+    void textStartsAreTaken() {
+        Fixture f;
+        const auto result = TextImport::ImportCVS(
+            f.table, f.write(QByteArray("Meier;K\xF6ln\r\nAdler\r\n\x1A\0\0", 23)),
+            map({{"Name", "1"}, {"Ort", "2"}}), ";");
+        QCOMPARE(result.added, 2);
+        QCOMPARE(f.rows({"Name", "Ort"}), (QStringList{"Meier|Köln", "Adler|"}));
+    }
+
     // Vertical tabs (line breaks inside a field for some programs), form feeds and bytes
     // Windows-1252 leaves undefined are text; only other control characters mean a
     // file that is not text.
@@ -301,6 +353,99 @@ private slots:
         QCOMPARE(table.recordCount(), 1500);
         QCOMPARE(table.text(QStringLiteral("Kennung")), QStringLiteral("K1499"));
         QVERIFY(sqlite3_get_autocommit(table.connection()));
+    }
+
+    // A disk that fills midway stops the import at once: the table holds exactly what the
+    // message says, whole steps from the start of the file and nothing from the middle, and
+    // it opens again. Small records fill it when a step is committed, large ones while a
+    // step is written (before any step is kept). A small tmpfs when we may mount one, else a
+    // file-size limit.
+    void fullDiskKeepsWhatTheMessageSays_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("noteBytes");
+        QTest::addColumn<bool>("keepsSteps");
+        QTest::newRow("small records") << 120000 << 0 << true;
+        QTest::newRow("large records") << 12000 << 2000 << false;
+    }
+    void fullDiskKeepsWhatTheMessageSays() {
+        QFETCH(int, lines);
+        QFETCH(int, noteBytes);
+        QFETCH(bool, keepsSteps);
+        QTemporaryDir dir;
+        QTemporaryDir small;
+        const QByteArray note(noteBytes, 'n');
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += "Name" + QByteArray::number(i).rightJustified(6, '0') + ";Ort;" + note + '\n';
+        QFile source(dir.path() + QStringLiteral("/in.csv"));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(bytes);
+        source.close();
+
+        const bool mounted = ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"),
+                                                                   {"-t", "tmpfs", "-o", "size=2m",
+                                                                    "tmpfs", small.path()}) == 0;
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const auto restore = qScopeGuard([&] {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {small.path()});
+            else
+                ::setrlimit(RLIMIT_FSIZE, &previous);
+        });
+        const QString tablePath = small.path() + QStringLiteral("/adressen.DB");
+        TableDefinition definition;
+        definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
+        definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
+        definition.addField(QStringLiteral("LetztesMail"), FieldKind::Text, 20, false);
+        definition.addField(QStringLiteral("Name"), FieldKind::Text, 20, false);
+        definition.addField(QStringLiteral("Ort"), FieldKind::Text, 20, false);
+        definition.addField(QStringLiteral("Notiz"), FieldKind::Memo, 0, false);
+        definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
+        Table::create(tablePath, definition);
+        if (!mounted) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = previous;
+            limit.rlim_cur = 2 * 1024 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        QString message;
+        {
+            Table table;
+            table.setTableName(tablePath);
+            table.open();
+            try {
+                TextImport::ImportCVS(table, source.fileName(),
+                                      map({{"Name", "1"}, {"Ort", "2"}, {"Notiz", "3"}}), ";");
+                QFAIL("the disk did not fill");
+            } catch (const QuillonError& error) {
+                message = error.message();
+            }
+            QVERIFY(sqlite3_get_autocommit(table.connection()));
+        }
+        static const QRegularExpression kept(QStringLiteral(
+            "Bereits importiert: (\\d+) Datens\\S+(?: \\(bis Zeile (\\d+)\\))?\\.$"));
+        const QRegularExpressionMatch match = kept.match(message);
+        QVERIFY2(match.hasMatch(), qPrintable(message));
+        const int count = match.captured(1).toInt();
+        QVERIFY2((count > 0) == keepsSteps && count < lines &&
+                     count % TextImport::kCommitEvery == 0,
+                 qPrintable(message));
+        if (count > 0)
+            QCOMPARE(match.captured(2).toInt(), count);
+
+        Table table;
+        table.setTableName(tablePath);
+        table.open();
+        QCOMPARE(table.recordCount(), count);
+        if (count == 0)
+            return;
+        table.first();
+        QCOMPARE(table.text(QStringLiteral("Name")), QStringLiteral("Name000000"));
+        table.last();
+        QCOMPARE(table.text(QStringLiteral("Name")),
+                 QStringLiteral("Name%1").arg(count - 1, 6, 10, QChar(u'0')));
+        QCOMPARE(table.text(QStringLiteral("ID")), QString::number(count));
     }
 
     // A line beyond the reader's limit stops the import there instead of filling memory.
