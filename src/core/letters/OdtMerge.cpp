@@ -665,7 +665,9 @@ QStringList cellFieldNames(XmlNode& cell) {
 // A table is a label sheet when several cells hold the same fields, or when one cell holds
 // fields, every other cell is empty (the labels still to be copied) and the page holds
 // nothing else: a letter's address field is such a table too, with the letter around it.
-// Any other table with fields is part of a letter's layout.
+// Any other table with fields is part of a letter's layout, and so is one with fields
+// outside its cells (in a covered cell of a merged pair, or between the rows): labels are
+// filled cell by cell and such a field would belong to none.
 bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
     XmlNode sheet = table;
     expandRepeats(sheet);
@@ -675,11 +677,15 @@ bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
         return false;
     std::vector<QStringList> names;
     int withFields = 0;
+    int fieldsInCells = 0;
     for (XmlNode* cell : cells) {
         names.push_back(cellFieldNames(*cell));
+        fieldsInCells += countFields({cell, 1});
         if (!names.back().isEmpty())
             ++withFields;
     }
+    if (withFields == 0 || fieldsInCells != countFields({&sheet, 1}))
+        return false;
     if (withFields == 1) {
         if (!aloneOnPage)
             return false;
@@ -916,6 +922,8 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
                 labelCells.push_back(i);
         }
         const QString tableName = sheet.attribute(QStringLiteral("table:name"));
+        // Every sheet fills at least one label, so the records run out.
+        Q_ASSERT(!labelCells.empty());
         for (size_t record = 0; record < data.records.size() || result.pages == 0;) {
             XmlNode page = sheet;
             std::vector<XmlNode*> pageCells;

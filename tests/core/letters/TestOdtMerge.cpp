@@ -476,6 +476,43 @@ private slots:
         QCOMPARE(outline(out), (QStringList{"P Text für A", "break", "P Text für B"}));
     }
 
+    // Fields the cells do not hold (a covered cell of a merged pair, a paragraph between the
+    // rows) make the table part of a letter, never a sheet of labels without a label.
+    void fieldsOutsideTheCellsMakeALetter_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("covered cell")
+            << QByteArray(
+                   R"(<table:table table:name="T"><table:table-row>)"
+                   R"(<table:table-cell table:number-columns-spanned="2"><text:p/></table:table-cell>)"
+                   R"(<table:covered-table-cell><text:p>«Name»</text:p></table:covered-table-cell>)"
+                   R"(</table:table-row><table:table-row><table:table-cell/><table:table-cell/>)"
+                   R"(</table:table-row></table:table>)")
+            << QStringList{"T T", "C", "P ", "P A", "C", "C", "break", "T T_2", "C", "P ", "P B",
+                           "C", "C"};
+        QTest::newRow("paragraph between the rows")
+            << QByteArray(R"(<table:table table:name="T"><text:p>«Name»</text:p>)"
+                          R"(<table:table-row><table:table-cell/><table:table-cell/>)"
+                          R"(</table:table-row></table:table>)")
+            << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
+        QTest::newRow("paragraph in a row")
+            << QByteArray(R"(<table:table table:name="T"><table:table-row><text:p>«Name»</text:p>)"
+                          R"(<table:table-cell/><table:table-cell/></table:table-row></table:table>)")
+            << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
+    }
+    void fieldsOutsideTheCellsMakeALetter() {
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("tabelle.odt"));
+        writeOdt(doc, table);
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 2);
+        QCOMPARE(outline(out), expected);
+    }
+
     void badDocumentsAreRefused_data() {
         QTest::addColumn<QByteArray>("kind");
         QTest::newRow("no zip") << QByteArray("text");
