@@ -488,16 +488,17 @@ private slots:
                    R"(<table:covered-table-cell><text:p>«Name»</text:p></table:covered-table-cell>)"
                    R"(</table:table-row><table:table-row><table:table-cell/><table:table-cell/>)"
                    R"(</table:table-row></table:table>)")
-            << QStringList{"T T", "C", "P ", "P A", "C", "C", "break", "T T_2", "C", "P ", "P B",
-                           "C", "C"};
+            << QStringList{"T T",   "C", "P ", "P A", "C", "C", "break",
+                           "T T_2", "C", "P ", "P B", "C", "C"};
         QTest::newRow("paragraph between the rows")
             << QByteArray(R"(<table:table table:name="T"><text:p>«Name»</text:p>)"
                           R"(<table:table-row><table:table-cell/><table:table-cell/>)"
                           R"(</table:table-row></table:table>)")
             << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
         QTest::newRow("paragraph in a row")
-            << QByteArray(R"(<table:table table:name="T"><table:table-row><text:p>«Name»</text:p>)"
-                          R"(<table:table-cell/><table:table-cell/></table:table-row></table:table>)")
+            << QByteArray(
+                   R"(<table:table table:name="T"><table:table-row><text:p>«Name»</text:p>)"
+                   R"(<table:table-cell/><table:table-cell/></table:table-row></table:table>)")
             << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
     }
     void fieldsOutsideTheCellsMakeALetter() {
@@ -520,6 +521,10 @@ private slots:
         QTest::newRow("broken content.xml") << QByteArray("xml");
         QTest::newRow("nested 30000 deep") << QByteArray("deep");
         QTest::newRow("no merge field") << QByteArray("nofield");
+        // Small archives that unpack to more than any letter holds.
+        QTest::newRow("a million empty paragraphs") << QByteArray("paragraphs");
+        QTest::newRow("33 Mi characters of text") << QByteArray("text size");
+        QTest::newRow("content.xml beyond 64 MiB") << QByteArray("entry size");
     }
     void badDocumentsAreRefused() {
         QFETCH(QByteArray, kind);
@@ -537,6 +542,12 @@ private slots:
         } else if (kind == "deep") {
             writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray("<text:span>").repeated(30000) +
                               QByteArray("</text:span>").repeated(30000));
+        } else if (kind == "paragraphs") {
+            writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray("<text:p/>").repeated(1'000'000));
+        } else if (kind == "text size") {
+            writeOdt(doc, "<text:p>«Name»" + QByteArray(33 * 1024 * 1024, 'x') + "</text:p>");
+        } else if (kind == "entry size") {
+            writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray(64 * 1024 * 1024, ' '));
         } else {
             writeOdt(doc, "<text:p>Ohne Felder</text:p>");
         }
