@@ -116,8 +116,9 @@ void textFormFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     FieldDef field;
     field.kind = static_cast<FieldKind>(sqlite3_value_int(argv[0]));
-    const QByteArray text = FieldValues::toText(field, sqlite3_value_double(argv[1])).toUtf8();
-    sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const QString text = FieldValues::toText(field, sqlite3_value_double(argv[1]));
+    sqlite3_result_text16(context, text.utf16(), static_cast<int>(text.size() * sizeof(char16_t)),
+                          SQLITE_TRANSIENT);
 }
 
 class Parser {
@@ -414,8 +415,9 @@ private:
         return QStringLiteral("?");
     }
 
-    // The field as the table shows it as text ("Wahr", "1,5", "15.03.2024"), empty for an
+    // The field as the table shows it as text ("Wahr", "1,5", "08:05:00"), empty for an
     // empty field; an empty logical field reads as false, as in every other comparison.
+    // Dates have a quicker way of their own.
     static QString textForm(const FieldDef& field) {
         const QString name = quoteIdentifier(field.name);
         switch (field.kind) {
@@ -428,8 +430,6 @@ private:
             return QStringLiteral("ifnull(CAST(%1 AS TEXT),'')").arg(name);
         case FieldKind::Logical:
             return QStringLiteral("CASE WHEN ifnull(%1,0) THEN 'Wahr' ELSE 'Falsch' END").arg(name);
-        case FieldKind::Date:
-            return QStringLiteral("ifnull(strftime('%d.%m.%Y',%1),'')").arg(name);
         case FieldKind::Time:
             return QStringLiteral("ifnull(%1,'')").arg(name);
         default:
@@ -440,11 +440,34 @@ private:
         }
     }
 
+    // A date is kept as yyyy-MM-dd and shown as dd.MM.yyyy: the shown text's beginning
+    // fixes some characters of the kept one, a pattern the store matches far quicker than
+    // it turns every date into text.
+    QString datePrefix(const FieldDef& field, const QString& op, const QString& prefix) {
+        static constexpr int kKeptAt[10] = {8, 9, -1, 5, 6, -1, 0, 1, 2, 3};
+        QString pattern = QStringLiteral("____-__-__");
+        bool possible = prefix.size() <= 10;
+        for (qsizetype i = 0; possible && i < prefix.size(); ++i) {
+            const QChar c = prefix[i];
+            if (kKeptAt[i] < 0)
+                possible = c == u'.';
+            else if ((possible = c >= u'0' && c <= u'9'))
+                pattern[kKeptAt[i]] = c;
+        }
+        if (prefix.isEmpty() || !possible)
+            return (op == u"=") == prefix.isEmpty() ? QStringLiteral("1") : QStringLiteral("0");
+        return QStringLiteral("ifnull(%1,'')%2 LIKE %3")
+            .arg(quoteIdentifier(field.name), op == u"=" ? QString() : QStringLiteral(" NOT"),
+                 bind(pattern));
+    }
+
     QString compare(const FieldDef& field, const QString& op, const Token& literal) {
         const QString value = literal.text;
         // "Mei*", "14*", "15.03*", "Wahr*": the text form begins with what stands before it.
         if ((op == u"=" || op == u"<>") && value.endsWith(u'*')) {
             QString prefix = value.left(value.size() - 1);
+            if (field.kind == FieldKind::Date)
+                return datePrefix(field, op, prefix);
             prefix.replace(u'\\', QStringLiteral("\\\\"))
                 .replace(u'%', QStringLiteral("\\%"))
                 .replace(u'_', QStringLiteral("\\_"));

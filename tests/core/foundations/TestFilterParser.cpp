@@ -74,9 +74,10 @@ private slots:
         QTest::newRow("number prefix")
             << "ID = '14*'"
             << "ifnull(CAST(\"ID\" AS TEXT),'') LIKE ? ESCAPE '\\' | 14%";
-        QTest::newRow("date prefix")
-            << "Datum <> '15.03*'"
-            << "ifnull(strftime('%d.%m.%Y',\"Datum\"),'') NOT LIKE ? ESCAPE '\\' | 15.03%";
+        QTest::newRow("date prefix") << "Datum <> '15.03*'"
+                                     << "ifnull(\"Datum\",'') NOT LIKE ? | ____-03-15";
+        QTest::newRow("date prefix that no date has") << "Datum = '15-03*'"
+                                                      << "0 | ";
         QTest::newRow("logical prefix")
             << "Selected = 'Wahr*'"
             << "CASE WHEN ifnull(\"Selected\",0) THEN 'Wahr' ELSE 'Falsch' END LIKE ? ESCAPE "

@@ -184,6 +184,9 @@ private slots:
         QTest::newRow("currency cents") << "Betrag = '3,00*'" << QStringList{"A"};
         QTest::newRow("day and month") << "Datum = '15.03*'" << QStringList{"A", "B"};
         QTest::newRow("whole date") << "Datum = '15.03.2024*'" << QStringList{"A"};
+        QTest::newRow("day of month") << "Datum = '05*'" << QStringList{"C"};
+        QTest::newRow("longer than a date") << "Datum = '15.03.20245*'" << QStringList{};
+        QTest::newRow("not a day and month") << "Datum <> '15.03*'" << QStringList{"C", "D", "E"};
         QTest::newRow("time") << "Zeit = '08:*'" << QStringList{"A", "C"};
         QTest::newRow("marked") << "Aktiv = 'wahr*'" << QStringList{"A"};
         QTest::newRow("unmarked, empty ones too")
