@@ -29,6 +29,7 @@ constexpr QChar kBreak = QChar(0x2028);
 constexpr QChar kTab = QChar(0xE001);
 constexpr QChar kSpace = QChar(0xE002);
 constexpr int kMaxFieldName = 64;
+constexpr qint64 kMaxLabelCells = 1000;
 
 struct FieldMatch {
     qsizetype start;
@@ -614,6 +615,27 @@ void renameObjects(XmlNode& node, int copy) {
 
 // ---- label sheets -----------------------------------------------------------------------
 
+// How often a row or cell stands where it is written once.
+int repeatOf(const XmlNode& node) {
+    const QString attribute =
+        node.is(u"table:table-row")    ? QStringLiteral("table:number-rows-repeated")
+        : node.is(u"table:table-cell") ? QStringLiteral("table:number-columns-repeated")
+                                       : QString();
+    const int repeat = attribute.isEmpty() ? 1 : node.attribute(attribute).toInt();
+    return repeat > 1 && repeat <= 1000 ? repeat : 1;
+}
+
+// The cells of a table with its repeats written out, counted without writing them.
+qint64 expandedCellCount(const XmlNode& node) {
+    qint64 count = 0;
+    for (const XmlNode& child : node.children) {
+        if (child.isText() || child.is(u"table:table"))
+            continue;
+        count += repeatOf(child) * (child.is(u"table:table-cell") ? 1 : expandedCellCount(child));
+    }
+    return count;
+}
+
 // Writes repeated rows and cells out, so that every label has a cell of its own.
 void expandRepeats(XmlNode& node) {
     std::vector<XmlNode> children;
@@ -621,13 +643,9 @@ void expandRepeats(XmlNode& node) {
         // A nested table keeps its own layout.
         if (!child.isText() && !child.is(u"table:table"))
             expandRepeats(child);
-        const QString attribute =
-            child.is(u"table:table-row")    ? QStringLiteral("table:number-rows-repeated")
-            : child.is(u"table:table-cell") ? QStringLiteral("table:number-columns-repeated")
-                                            : QString();
-        const int repeat = attribute.isEmpty() ? 1 : child.attribute(attribute).toInt();
-        if (repeat > 1 && repeat <= 1000) {
-            child.removeAttribute(attribute);
+        if (const int repeat = repeatOf(child); repeat > 1) {
+            child.removeAttribute(QStringLiteral("table:number-rows-repeated"));
+            child.removeAttribute(QStringLiteral("table:number-columns-repeated"));
             for (int i = 1; i < repeat; ++i)
                 children.push_back(child);
         }
@@ -669,6 +687,9 @@ QStringList cellFieldNames(XmlNode& cell) {
 // outside its cells (in a covered cell of a merged pair, or between the rows): labels are
 // filled cell by cell and such a field would belong to none.
 bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
+    // A page holds some dozens of labels, never thousands; such a table is written as it is.
+    if (expandedCellCount(table) > kMaxLabelCells)
+        return false;
     XmlNode sheet = table;
     expandRepeats(sheet);
     std::vector<XmlNode*> cells;

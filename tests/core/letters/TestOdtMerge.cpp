@@ -501,6 +501,21 @@ private slots:
                    R"(<table:table-cell/><table:table-cell/></table:table-row></table:table>)")
             << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
     }
+    void repeatsBeyondAnySheetMakeALetter() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("tabelle.odt"));
+        // Written out, a million cells: far more than any sheet of labels.
+        writeOdt(
+            doc,
+            R"(<table:table table:name="T"><table:table-row><table:table-cell><text:p>«Name»</text:p></table:table-cell>)"
+            R"(<table:table-cell table:number-columns-repeated="999"/></table:table-row>)"
+            R"(<table:table-row table:number-rows-repeated="999"><table:table-cell table:number-columns-repeated="1000"/></table:table-row></table:table>)");
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 2);
+    }
+
     void fieldsOutsideTheCellsMakeALetter() {
         QFETCH(QByteArray, table);
         QFETCH(QStringList, expected);
