@@ -144,10 +144,14 @@ public:
     }
 
 private:
+    // A long expression is quoted by its beginning: the position says where the fault is.
     [[noreturn]] void fail(int position, const QString& what) const {
+        constexpr qsizetype kQuoted = 200;
+        const QString quoted =
+            m_text.size() > kQuoted ? m_text.left(kQuoted) + QStringLiteral(" …") : m_text;
         throw QuillonError(
             QStringLiteral("Der Filterausdruck „%1“ kann nicht gelesen werden (Zeichen %2): %3")
-                .arg(m_text)
+                .arg(quoted)
                 .arg(position)
                 .arg(what));
     }

@@ -135,6 +135,8 @@ private slots:
             QFAIL("accepted");
         } catch (const QuillonError& error) {
             QVERIFY2(error.message().contains(where), qPrintable(error.message()));
+            // A long expression is quoted by its beginning only.
+            QVERIFY(error.message().size() < 400);
         }
     }
 };
