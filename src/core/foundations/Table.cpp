@@ -344,6 +344,7 @@ void Table::open() {
     try {
         // A table object lives on one thread, so its connection needs no locking of its own.
         m_db = openConnection(actual, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        FilterParser::registerFunctions(m_db);
         exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
         loadSchema();
     } catch (...) {

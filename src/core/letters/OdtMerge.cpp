@@ -29,6 +29,7 @@ constexpr QChar kBreak = QChar(0x2028);
 constexpr QChar kTab = QChar(0xE001);
 constexpr QChar kSpace = QChar(0xE002);
 constexpr int kMaxFieldName = 64;
+constexpr qint64 kMaxLabelCells = 1000;
 
 struct FieldMatch {
     qsizetype start;
@@ -614,6 +615,27 @@ void renameObjects(XmlNode& node, int copy) {
 
 // ---- label sheets -----------------------------------------------------------------------
 
+// How often a row or cell stands where it is written once.
+int repeatOf(const XmlNode& node) {
+    const QString attribute =
+        node.is(u"table:table-row")    ? QStringLiteral("table:number-rows-repeated")
+        : node.is(u"table:table-cell") ? QStringLiteral("table:number-columns-repeated")
+                                       : QString();
+    const int repeat = attribute.isEmpty() ? 1 : node.attribute(attribute).toInt();
+    return repeat > 1 && repeat <= 1000 ? repeat : 1;
+}
+
+// The cells of a table with its repeats written out, counted without writing them.
+qint64 expandedCellCount(const XmlNode& node) {
+    qint64 count = 0;
+    for (const XmlNode& child : node.children) {
+        if (child.isText() || child.is(u"table:table"))
+            continue;
+        count += repeatOf(child) * (child.is(u"table:table-cell") ? 1 : expandedCellCount(child));
+    }
+    return count;
+}
+
 // Writes repeated rows and cells out, so that every label has a cell of its own.
 void expandRepeats(XmlNode& node) {
     std::vector<XmlNode> children;
@@ -621,13 +643,9 @@ void expandRepeats(XmlNode& node) {
         // A nested table keeps its own layout.
         if (!child.isText() && !child.is(u"table:table"))
             expandRepeats(child);
-        const QString attribute =
-            child.is(u"table:table-row")    ? QStringLiteral("table:number-rows-repeated")
-            : child.is(u"table:table-cell") ? QStringLiteral("table:number-columns-repeated")
-                                            : QString();
-        const int repeat = attribute.isEmpty() ? 1 : child.attribute(attribute).toInt();
-        if (repeat > 1 && repeat <= 1000) {
-            child.removeAttribute(attribute);
+        if (const int repeat = repeatOf(child); repeat > 1) {
+            child.removeAttribute(QStringLiteral("table:number-rows-repeated"));
+            child.removeAttribute(QStringLiteral("table:number-columns-repeated"));
             for (int i = 1; i < repeat; ++i)
                 children.push_back(child);
         }
@@ -665,8 +683,13 @@ QStringList cellFieldNames(XmlNode& cell) {
 // A table is a label sheet when several cells hold the same fields, or when one cell holds
 // fields, every other cell is empty (the labels still to be copied) and the page holds
 // nothing else: a letter's address field is such a table too, with the letter around it.
-// Any other table with fields is part of a letter's layout.
+// Any other table with fields is part of a letter's layout, and so is one with fields
+// outside its cells (in a covered cell of a merged pair, or between the rows): labels are
+// filled cell by cell and such a field would belong to none.
 bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
+    // A page holds some dozens of labels, never thousands; such a table is written as it is.
+    if (expandedCellCount(table) > kMaxLabelCells)
+        return false;
     XmlNode sheet = table;
     expandRepeats(sheet);
     std::vector<XmlNode*> cells;
@@ -675,11 +698,15 @@ bool isLabelSheet(const XmlNode& table, bool aloneOnPage) {
         return false;
     std::vector<QStringList> names;
     int withFields = 0;
+    int fieldsInCells = 0;
     for (XmlNode* cell : cells) {
         names.push_back(cellFieldNames(*cell));
+        fieldsInCells += countFields({cell, 1});
         if (!names.back().isEmpty())
             ++withFields;
     }
+    if (withFields == 0 || fieldsInCells != countFields({&sheet, 1}))
+        return false;
     if (withFields == 1) {
         if (!aloneOnPage)
             return false;
@@ -916,6 +943,8 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
                 labelCells.push_back(i);
         }
         const QString tableName = sheet.attribute(QStringLiteral("table:name"));
+        // Every sheet fills at least one label, so the records run out.
+        Q_ASSERT(!labelCells.empty());
         for (size_t record = 0; record < data.records.size() || result.pages == 0;) {
             XmlNode page = sheet;
             std::vector<XmlNode*> pageCells;

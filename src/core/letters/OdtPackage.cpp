@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,12 @@
 
 namespace {
 
-// Far above any letter's XML; keeps a crafted archive from filling the memory.
-constexpr zip_uint64_t kMaxEntrySize = 256ull * 1024 * 1024;
+// Far above any letter (its XML takes a few megabytes, a photo a few more); keeps a
+// crafted archive from filling the memory. The sizes an archive declares are not trusted:
+// reading stops past the limit whatever the entry says.
+constexpr zip_uint64_t kMaxXmlEntrySize = 64ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxEntrySize = 128ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxTotalSize = 256ull * 1024 * 1024;
 // 2001-01-01 12:00 UTC; ZIP time stamps are local DOS times, a fixed one keeps output stable.
 constexpr time_t kFixedTime = 978350400;
 
@@ -47,18 +52,37 @@ OdtPackage OdtPackage::read(const QString& path) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_NAME) ||
-            stat.size > kMaxEntrySize || (total += stat.size) > 2 * kMaxEntrySize)
+            !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_NAME))
             throw QuillonError(invalidDocument(path));
-        QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        const QString name = QString::fromUtf8(stat.name);
+        const zip_uint64_t limit =
+            std::min(name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ? kMaxXmlEntrySize
+                                                                                : kMaxEntrySize,
+                     kMaxTotalSize - total);
+        if (stat.size > limit)
+            throw QuillonError(invalidDocument(path));
         zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file)
             throw QuillonError(invalidDocument(path));
-        const zip_int64_t got = data.isEmpty() ? 0 : zip_fread(file, data.data(), stat.size);
+        // Read to the end, one byte past the limit at most, so the archive's own checks run
+        // and an entry longer than it declares is noticed.
+        QByteArray data(static_cast<qsizetype>(stat.size + 1), Qt::Uninitialized);
+        zip_uint64_t got = 0;
+        zip_int64_t read = 0;
+        while (got <= limit) {
+            if (got == static_cast<zip_uint64_t>(data.size()))
+                data.resize(static_cast<qsizetype>(std::min(2 * got, limit + 1)));
+            read = zip_fread(file, data.data() + got, static_cast<zip_uint64_t>(data.size()) - got);
+            if (read <= 0)
+                break;
+            got += static_cast<zip_uint64_t>(read);
+        }
         zip_fclose(file);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
+        if (read < 0 || got > limit || got != stat.size)
             throw QuillonError(invalidDocument(path));
-        package.m_entries.append({QString::fromUtf8(stat.name), data});
+        data.truncate(static_cast<qsizetype>(got));
+        total += got;
+        package.m_entries.append({name, data});
     }
     if (package.entry(QStringLiteral("mimetype")).trimmed() != textMimeType() ||
         !package.contains(QStringLiteral("content.xml")))

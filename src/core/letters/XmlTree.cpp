@@ -43,6 +43,40 @@ namespace {
 // Word processors nest a few dozen levels; the tree walks are recursive, so a crafted
 // document nested thousands deep must be refused here rather than overflow the stack.
 constexpr std::size_t MaximumDepth = 256;
+// A letter of thousands of paragraphs holds some 100 000 elements, attributes and text
+// pieces and a few megabytes of text; a crafted file of millions of empty paragraphs would
+// take gigabytes as a tree, so the tree stops far above any letter.
+constexpr qsizetype MaximumNodes = 1'000'000;
+constexpr qsizetype MaximumCharacters = 32 * 1024 * 1024;
+
+class Budget {
+public:
+    Budget(const QXmlStreamReader& reader, const QString& source)
+        : m_reader(reader), m_source(source) {}
+
+    void take(qsizetype nodes, qsizetype characters) {
+        m_nodes += nodes;
+        m_characters += characters;
+        if (m_nodes > MaximumNodes)
+            tooLarge(QStringLiteral("mehr als %L1 Knoten").arg(MaximumNodes));
+        if (m_characters > MaximumCharacters)
+            tooLarge(QStringLiteral("mehr als %L1 Zeichen").arg(MaximumCharacters));
+    }
+
+private:
+    [[noreturn]] void tooLarge(const QString& what) const {
+        throw QuillonError(QStringLiteral("„%1“ ist zu groß (Zeile %2: %3).")
+                               .arg(m_source)
+                               .arg(m_reader.lineNumber())
+                               .arg(what));
+    }
+
+    const QXmlStreamReader& m_reader;
+    const QString& m_source;
+    qsizetype m_nodes = 0;
+    qsizetype m_characters = 0;
+};
+
 } // namespace
 
 XmlNode parse(const QByteArray& xml, const QString& source) {
@@ -50,9 +84,15 @@ XmlNode parse(const QByteArray& xml, const QString& source) {
     XmlNode root;
     std::vector<XmlNode*> open;
     bool haveRoot = false;
+    Budget budget(reader, source);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            qsizetype characters = reader.qualifiedName().size();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                characters += a.qualifiedName().size() + a.value().size();
+            budget.take(1 + reader.attributes().size() + reader.namespaceDeclarations().size(),
+                        characters);
             XmlNode node = XmlNode::element(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations())
                 node.attributes.append({ns.prefix().isEmpty()
@@ -82,7 +122,9 @@ XmlNode parse(const QByteArray& xml, const QString& source) {
         case QXmlStreamReader::Characters:
             if (!open.empty()) {
                 std::vector<XmlNode>& siblings = open.back()->children;
-                if (!siblings.empty() && siblings.back().isText())
+                const bool appended = !siblings.empty() && siblings.back().isText();
+                budget.take(appended ? 0 : 1, reader.text().size());
+                if (appended)
                     siblings.back().text += reader.text();
                 else
                     siblings.push_back(XmlNode::textNode(reader.text().toString()));

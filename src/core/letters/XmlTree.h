@@ -30,7 +30,8 @@ struct XmlNode {
 
 namespace XmlTree {
 
-// The document element; text that is not well-formed XML is a QuillonError naming the source.
+// The document element; text that is not well-formed XML, or a tree far larger than any
+// letter's (a million nodes or 32 Mi characters), is a QuillonError naming the source.
 XmlNode parse(const QByteArray& xml, const QString& source);
 QByteArray write(const XmlNode& root);
 

@@ -51,10 +51,37 @@ private slots:
                                       << "\"Datum\" >= ? | 2024-02-01";
         QTest::newRow("empty date") << "Datum = ''"
                                     << "\"Datum\" IS NULL | ";
+        // Flat SQL: a NOT goes down to the comparisons, chains take in the chains of the same
+        // connector, and only a group under another connector keeps its parentheses (first).
         QTest::newRow("precedence and parentheses")
             << "NOT (ID = 1 or ID = 2) and Name <> ''"
-            << "((NOT (\"ID\" = ? OR \"ID\" = ?)) AND ifnull(\"Name\",'') <> ? COLLATE NOCASE) | "
+            << "NOT \"ID\" = ? AND NOT \"ID\" = ? AND ifnull(\"Name\",'') <> ? COLLATE NOCASE | "
                "1,2,";
+        QTest::newRow("AND binds tighter than OR")
+            << "ID = 1 OR ID = 2 AND ID = 3 OR (ID = 4)"
+            << "(\"ID\" = ? AND \"ID\" = ?) OR \"ID\" = ? OR \"ID\" = ? | 2,3,1,4";
+        QTest::newRow("group under AND")
+            << "ID = 1 AND (ID = 2 OR NOT (ID = 3 AND ID = 4))"
+            << "(\"ID\" = ? OR NOT \"ID\" = ? OR NOT \"ID\" = ?) AND \"ID\" = ? | 2,3,4,1";
+        QTest::newRow("chains of one connector are one level")
+            << "((ID = 1 OR (ID = 2)) OR ((ID = 3 OR ID = 4)))"
+            << "\"ID\" = ? OR \"ID\" = ? OR \"ID\" = ? OR \"ID\" = ? | 1,2,3,4";
+        QTest::newRow("NOT NOT") << "NOT NOT NOT (NOT ID = 1)"
+                                 << "\"ID\" = ? | 1";
+        QTest::newRow("6000 NOT") << QString(QStringLiteral("NOT ").repeated(6000)) + "ID = 1"
+                                  << "\"ID\" = ? | 1";
+        // A trailing star compares the text form of any kind of field.
+        QTest::newRow("number prefix")
+            << "ID = '14*'"
+            << "ifnull(CAST(\"ID\" AS TEXT),'') LIKE ? ESCAPE '\\' | 14%";
+        QTest::newRow("date prefix") << "Datum <> '15.03*'"
+                                     << "ifnull(\"Datum\",'') NOT LIKE ? | ____-03-15";
+        QTest::newRow("date prefix that no date has") << "Datum = '15-03*'"
+                                                      << "0 | ";
+        QTest::newRow("logical prefix")
+            << "Selected = 'Wahr*'"
+            << "CASE WHEN ifnull(\"Selected\",0) THEN 'Wahr' ELSE 'Falsch' END LIKE ? ESCAPE "
+               "'\\' | Wahr%";
         QTest::newRow("bracketed name") << "[Name] IS NOT NULL"
                                         << "ifnull(\"Name\",'') <> '' | ";
     }
@@ -89,6 +116,16 @@ private slots:
                                       << "(Zeichen 1)";
         QTest::newRow("stray character") << "Name = 'x' ; drop"
                                          << "(Zeichen 12)";
+        QTest::newRow("65 parentheses")
+            << QStringLiteral("(").repeated(65) + "ID = 1" + QStringLiteral(")").repeated(65)
+            << "(Zeichen 65): mehr als 64 Klammern ineinander";
+        QTest::newRow("6000 parentheses")
+            << QStringLiteral("(").repeated(6000) + "ID = 1" + QStringLiteral(")").repeated(6000)
+            << "(Zeichen 65)";
+        QTest::newRow("30001 conditions") << QStringLiteral("ID = 1 OR ").repeated(30000) + "ID = 1"
+                                          << "(Zeichen 1): zu viele Bedingungen";
+        QTest::newRow("prefix only with = and <>") << "ID < '14*'"
+                                                   << "(Zeichen 6)";
     }
     void refuses() {
         QFETCH(QString, expression);
@@ -98,6 +135,8 @@ private slots:
             QFAIL("accepted");
         } catch (const QuillonError& error) {
             QVERIFY2(error.message().contains(where), qPrintable(error.message()));
+            // A long expression is quoted by its beginning only.
+            QVERIFY(error.message().size() < 400);
         }
     }
 };

@@ -42,6 +42,7 @@ class TestTable : public QObject {
     TestInstallation m_installation;
     QString m_path;
     Table m_table;
+    Table m_kinds; // a table with a field of each kind, filled once
 
 private slots:
     void init() {
@@ -53,7 +54,10 @@ private slots:
         addRecord(m_table, QStringLiteral("Müller"), QStringLiteral("berlin"), true);
         addRecord(m_table, QStringLiteral("Meister"), QStringLiteral("Bonn"));
     }
-    void cleanup() { m_table.close(); }
+    void cleanup() {
+        m_table.close();
+        closeAndReset(m_kinds);
+    }
 
     void appendGivesIdsAndTextForms() {
         QCOMPARE(m_table.recordCount(), 4);
@@ -131,6 +135,31 @@ private slots:
         QTest::newRow("number comparison") << "ID > '2'" << QStringList{"Müller", "Meister"};
         QTest::newRow("empty field")
             << "Umsatz = ''" << QStringList{"Meier", "adler", "Müller", "Meister"};
+        QTest::newRow("AND before OR")
+            << "ID = 1 OR ID = 2 AND Ort = 'Bonn'" << QStringList{"Meier"};
+        QTest::newRow("NOT over a group")
+            << "NOT (Selected = 'True' AND Ort = 'Berlin') AND NOT NOT Name <> ''"
+            << QStringList{"adler", "Meister"};
+        QTest::newRow("NOT over a group with an empty field")
+            << "NOT (Umsatz = '' AND ID = 1)" << QStringList{"adler", "Müller", "Meister"};
+        QTest::newRow("64 groups inside each other")
+            << QStringLiteral("(ID = 4 OR (Ort = 'x' AND ").repeated(32) + "ID = 1" +
+                   QStringLiteral("))").repeated(32)
+            << QStringList{"Meister"};
+        QStringList anyId, noneOfThem;
+        for (int i = 1; i <= 600; ++i) {
+            anyId << QStringLiteral("ID = %1").arg(i);
+            noneOfThem << QStringLiteral("Name <> 'x%1'").arg(i);
+        }
+        QTest::newRow("600 conditions with OR")
+            << anyId.join(QStringLiteral(" OR "))
+            << QStringList{"Meier", "adler", "Müller", "Meister"};
+        QTest::newRow("600 conditions with AND and a group")
+            << noneOfThem.join(QStringLiteral(" AND ")) + " AND (Ort = 'Bonn' OR ID = 1)"
+            << QStringList{"Meier", "Meister"};
+        QTest::newRow("2000 conditions mixed")
+            << (anyId + anyId + anyId).join(QStringLiteral(" AND ID > 0 OR "))
+            << QStringList{"Meier", "adler", "Müller", "Meister"};
     }
     void filters() {
         QFETCH(QString, expression);
@@ -142,6 +171,74 @@ private slots:
         QCOMPARE(::names(m_table), names);
         m_table.setFiltered(false);
         QCOMPARE(m_table.recordCount(), 4);
+    }
+
+    // A trailing star finds the records whose field, as the table shows it, begins with the
+    // text before it, whatever the field's kind.
+    void prefixOnTheTextFormOfEveryKind_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("integer") << "Nummer = '14*'" << QStringList{"A", "B", "C"};
+        QTest::newRow("integer not") << "Nummer <> '14*'" << QStringList{"D", "E"};
+        QTest::newRow("negative integer") << "Nummer = '-1*'" << QStringList{"D"};
+        QTest::newRow("float") << "Kurs = '1,*'" << QStringList{"A"};
+        QTest::newRow("float sign") << "Kurs = '-*'" << QStringList{"C"};
+        QTest::newRow("currency") << "Betrag = '14*'" << QStringList{"B", "C"};
+        QTest::newRow("currency cents") << "Betrag = '3,00*'" << QStringList{"A"};
+        QTest::newRow("day and month") << "Datum = '15.03*'" << QStringList{"A", "B"};
+        QTest::newRow("whole date") << "Datum = '15.03.2024*'" << QStringList{"A"};
+        QTest::newRow("day of month") << "Datum = '05*'" << QStringList{"C"};
+        QTest::newRow("longer than a date") << "Datum = '15.03.20245*'" << QStringList{};
+        QTest::newRow("not a day and month") << "Datum <> '15.03*'" << QStringList{"C", "D", "E"};
+        QTest::newRow("time") << "Zeit = '08:*'" << QStringList{"A", "C"};
+        QTest::newRow("marked") << "Aktiv = 'wahr*'" << QStringList{"A"};
+        QTest::newRow("unmarked, empty ones too")
+            << "Aktiv = 'Falsch*'" << QStringList{"B", "C", "D", "E"};
+        QTest::newRow("star alone") << "Datum = '*'" << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("with NOT and AND")
+            << "NOT Datum = '15.03*' AND Nummer = '1*'" << QStringList{"C"};
+    }
+    void prefixOnTheTextFormOfEveryKind() {
+        QFETCH(QString, expression);
+        QFETCH(QStringList, names);
+        Table& table = m_kinds;
+        const QString path = m_installation.dataDir() + QStringLiteral("arten.DB");
+        if (QFileInfo::exists(path)) {
+            table.setTableName(path);
+            table.open();
+        } else {
+            TableDefinition definition;
+            definition.addField(QStringLiteral("Name"), FieldKind::Text, 20, false);
+            definition.addField(QStringLiteral("Nummer"), FieldKind::Integer, 0, false);
+            definition.addField(QStringLiteral("Kurs"), FieldKind::Float, 0, false);
+            definition.addField(QStringLiteral("Betrag"), FieldKind::Currency, 0, false);
+            definition.addField(QStringLiteral("Datum"), FieldKind::Date, 0, false);
+            definition.addField(QStringLiteral("Zeit"), FieldKind::Time, 0, false);
+            definition.addField(QStringLiteral("Aktiv"), FieldKind::Logical, 0, false);
+            createAndOpen(table, path, definition);
+            const QList<QStringList> records = {
+                {"A", "14", "1,5", "3", "15.03.2024", "08:05", "Wahr"},
+                {"B", "140", "14,25", "1400,5", "15.03.1999", "18:30", "Falsch"},
+                {"C", "1400", "-0,5", "14", "05.03.2024", "08:00", ""},
+                {"D", "-14", "", "", "", "", ""},
+                {"E", "", "", "", "", "", ""}};
+            for (const QStringList& values : records) {
+                table.append();
+                for (int i = 0; i < values.size(); ++i)
+                    table.setText(definition.fields()[i].name, values[i]);
+                table.post();
+            }
+        }
+        table.setFilter(expression);
+        table.setFiltered(true);
+        QCOMPARE(::names(table), names);
+        // Each record found shows a text that begins as asked.
+        const QString field = expression.section(u' ', -3, -3);
+        const QString prefix = expression.section(u'\'', 1, 1).chopped(1);
+        if (!expression.contains(u"<>") && !expression.startsWith(u"NOT") && field != u"Aktiv" &&
+            !prefix.isEmpty())
+            for (table.first(); !table.eof(); table.next())
+                QVERIFY(table.text(field).startsWith(prefix, Qt::CaseInsensitive));
     }
 
     void refusedFilterChangesNothing() {

@@ -476,6 +476,59 @@ private slots:
         QCOMPARE(outline(out), (QStringList{"P Text für A", "break", "P Text für B"}));
     }
 
+    // Fields the cells do not hold (a covered cell of a merged pair, a paragraph between the
+    // rows) make the table part of a letter, never a sheet of labels without a label.
+    void fieldsOutsideTheCellsMakeALetter_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("covered cell")
+            << QByteArray(
+                   R"(<table:table table:name="T"><table:table-row>)"
+                   R"(<table:table-cell table:number-columns-spanned="2"><text:p/></table:table-cell>)"
+                   R"(<table:covered-table-cell><text:p>«Name»</text:p></table:covered-table-cell>)"
+                   R"(</table:table-row><table:table-row><table:table-cell/><table:table-cell/>)"
+                   R"(</table:table-row></table:table>)")
+            << QStringList{"T T",   "C", "P ", "P A", "C", "C", "break",
+                           "T T_2", "C", "P ", "P B", "C", "C"};
+        QTest::newRow("paragraph between the rows")
+            << QByteArray(R"(<table:table table:name="T"><text:p>«Name»</text:p>)"
+                          R"(<table:table-row><table:table-cell/><table:table-cell/>)"
+                          R"(</table:table-row></table:table>)")
+            << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
+        QTest::newRow("paragraph in a row")
+            << QByteArray(
+                   R"(<table:table table:name="T"><table:table-row><text:p>«Name»</text:p>)"
+                   R"(<table:table-cell/><table:table-cell/></table:table-row></table:table>)")
+            << QStringList{"T T", "P A", "C", "C", "break", "T T_2", "P B", "C", "C"};
+    }
+    void repeatsBeyondAnySheetMakeALetter() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("tabelle.odt"));
+        // Written out, a million cells: far more than any sheet of labels.
+        writeOdt(
+            doc,
+            R"(<table:table table:name="T"><table:table-row><table:table-cell><text:p>«Name»</text:p></table:table-cell>)"
+            R"(<table:table-cell table:number-columns-repeated="999"/></table:table-row>)"
+            R"(<table:table-row table:number-rows-repeated="999"><table:table-cell table:number-columns-repeated="1000"/></table:table-row></table:table>)");
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 2);
+    }
+
+    void fieldsOutsideTheCellsMakeALetter() {
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("tabelle.odt"));
+        writeOdt(doc, table);
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        const OdtMerge::Result result = OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(result.layout, OdtMerge::Layout::Letter);
+        QCOMPARE(result.pages, 2);
+        QCOMPARE(outline(out), expected);
+    }
+
     void badDocumentsAreRefused_data() {
         QTest::addColumn<QByteArray>("kind");
         QTest::newRow("no zip") << QByteArray("text");
@@ -483,6 +536,10 @@ private slots:
         QTest::newRow("broken content.xml") << QByteArray("xml");
         QTest::newRow("nested 30000 deep") << QByteArray("deep");
         QTest::newRow("no merge field") << QByteArray("nofield");
+        // Small archives that unpack to more than any letter holds.
+        QTest::newRow("a million empty paragraphs") << QByteArray("paragraphs");
+        QTest::newRow("33 Mi characters of text") << QByteArray("text size");
+        QTest::newRow("content.xml beyond 64 MiB") << QByteArray("entry size");
     }
     void badDocumentsAreRefused() {
         QFETCH(QByteArray, kind);
@@ -500,6 +557,12 @@ private slots:
         } else if (kind == "deep") {
             writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray("<text:span>").repeated(30000) +
                               QByteArray("</text:span>").repeated(30000));
+        } else if (kind == "paragraphs") {
+            writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray("<text:p/>").repeated(1'000'000));
+        } else if (kind == "text size") {
+            writeOdt(doc, "<text:p>«Name»" + QByteArray(33 * 1024 * 1024, 'x') + "</text:p>");
+        } else if (kind == "entry size") {
+            writeOdt(doc, "<text:p>«Name»</text:p>" + QByteArray(64 * 1024 * 1024, ' '));
         } else {
             writeOdt(doc, "<text:p>Ohne Felder</text:p>");
         }

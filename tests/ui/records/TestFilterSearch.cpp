@@ -36,6 +36,44 @@ struct Fixture : MainWindowFixture {
     }
 };
 
+// The shipped database with a field of every other kind behind its own, and three records.
+struct KindsFixture {
+    TestInstallation installation;
+    RecordingDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<TMainForm> main;
+
+    KindsFixture() {
+        QStringList profile =
+            QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        profile << QStringLiteral("Nummer|ftInteger|False|0| | | | |Nummer")
+                << QStringLiteral("Kurs|ftFloat|False|0| | | | |Kurs")
+                << QStringLiteral("Betrag|ftCurrency|False|0| | | | |Betrag")
+                << QStringLiteral("Seit|ftDate|False|0| | | | |Seit")
+                << QStringLiteral("Zeit|ftTime|False|0| | | | |Zeit")
+                << QStringLiteral("Aktiv|ftBoolean|False|0| | | | |Aktiv");
+        installation.writeFile(QStringLiteral("Data/database.pro"), profile);
+        main = std::make_unique<TMainForm>(
+            ProductConfig::fromProgramName(QStringLiteral("quillon")),
+            Folders::forProgramDir(installation.programDir(), installation.lettersDir()), dialogs,
+            shell);
+        const QList<QStringList> records = {
+            {"14", "1,5", "14", "15.03.2024", "08:05", "Wahr"},
+            {"140", "14,25", "1400,5", "15.03.1999", "18:30", "Falsch"},
+            {"41", "-14", "3", "05.03.2024", "", ""}};
+        const QStringList fields = {"Nummer", "Kurs", "Betrag", "Seit", "Zeit", "Aktiv"};
+        Table& table = *main->ActiveTable();
+        for (const QStringList& values : records) {
+            table.append();
+            table.setText(QStringLiteral("Name"), QStringLiteral("N"));
+            for (int i = 0; i < fields.size(); ++i)
+                table.setText(fields[i], values[i]);
+            table.post();
+        }
+    }
+};
+
 template <typename T> T* child(QWidget& window, const char* name) {
     T* found = window.findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -203,6 +241,41 @@ private slots:
         click(child<QPushButton>(form, "HilfeBitBtn"));
         QCOMPARE(f.shell.opened,
                  QStringList{f.installation.programDir() + QStringLiteral("helpSB/help.html")});
+    }
+
+    // The window compares the text a field of any kind shows with what was typed.
+    void filterOnFieldsOfEveryKind_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("records");
+        QTest::newRow("integer") << "Nummer"
+                                 << "14" << 2;
+        QTest::newRow("float") << "Kurs"
+                               << "1" << 2;
+        QTest::newRow("money") << "Betrag"
+                               << "14" << 2;
+        QTest::newRow("date") << "Seit"
+                              << "15.03" << 2;
+        QTest::newRow("time") << "Zeit"
+                              << "08:" << 1;
+        QTest::newRow("logical") << "Aktiv"
+                                 << "Wahr" << 1;
+    }
+    void filterOnFieldsOfEveryKind() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, records);
+        KindsFixture f;
+        TFilterForm form(*f.main);
+        form.show();
+        auto* fields = child<QComboBox>(form, "Field1ComboBox");
+        fields->setCurrentIndex(fields->findText(field));
+        QTest::keyClicks(child<QLineEdit>(form, "Exp1Edit"), value);
+        QCOMPARE(expressionOf(form), QStringLiteral("%1 = '%2*'").arg(field, value));
+        click(child<QPushButton>(form, "OnBitBtn"));
+        QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));
+        QVERIFY(f.main->ActiveTable()->filtered());
+        QCOMPARE(f.main->ActiveTable()->recordCount(), records);
     }
 
     void filterStaysOnAfterClosing() {
