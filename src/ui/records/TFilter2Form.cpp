@@ -18,7 +18,7 @@ TFilter2Form::TFilter2Form(TMainForm& main, QWidget* parent) : QDialog(parent), 
         *this, QStringLiteral("Alle Datensätze mit folgendem Wortlaut markieren"), 6, 6);
     m_edit = prompt.edit;
 
-    // Enter and Esc are handled by the window for every control, so no button is default.
+    // Enter and Esc are handled by the window for the edit; a focused button takes Enter itself.
     auto* ok = iconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("Ok"),
                           QStringLiteral("OKButton"));
     auto* abort = iconButton(this, QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"),

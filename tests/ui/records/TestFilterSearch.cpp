@@ -236,7 +236,7 @@ private slots:
 
         // From the first record, the button marks the same way as Enter.
         edit->setText(QStringLiteral("köln"));
-        QTest::keyClick(child<QPushButton>(form, "AbortButton"), Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(form, "OKButton"), Qt::Key_Return);
         QCOMPARE(f.markedNames(), (QStringList{"Meier", "Adler", "Meierhof"}));
         QVERIFY(f.dialogs.shown.isEmpty());
 
