@@ -53,4 +53,5 @@ void TFilter2Form::Edit1Change() {
 // An empty text occurs in no field and marks nothing; the window stays open after marking.
 void TFilter2Form::MarkByText() {
     m_main.runOnOpenTable([&](Table& table) { Marking::markByText(table, m_edit->text()); });
+    emit marked();
 }

@@ -1060,8 +1060,10 @@ void TMainForm::defineEditingCommands() {
     defineCommand(
         QStringLiteral("ToolButton1Click"),
         [this] {
-            if (!m_filter2Form)
+            if (!m_filter2Form) {
                 m_filter2Form = new TFilter2Form(*this, this);
+                connect(m_filter2Form, &TFilter2Form::marked, this, &TMainForm::ShowRecordCount);
+            }
             ActiveTable()->first();
             m_filter2Form->exec();
             ShowRecordCount();

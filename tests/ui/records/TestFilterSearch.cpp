@@ -244,6 +244,24 @@ private slots:
         QVERIFY(form.isHidden());
     }
 
+    void markByTextRefreshesTheCountAtOnce() {
+        Fixture f;
+        // The unmarked records: marking takes one of them out.
+        f.table().setFilter(QStringLiteral("Selected='False'"));
+        f.table().setFiltered(true);
+        f.main->ShowRecordCount();
+        QCOMPARE(f.countText(), QStringLiteral("2 Datensätze"));
+        QString countWhileOpen;
+        MainWindowFixture::whenShown(QStringLiteral("Filter2Form"), [&](QWidget* form) {
+            child<QLineEdit>(*form, "Edit1")->setText(QStringLiteral("Berlin"));
+            click(child<QPushButton>(*form, "OKButton"));
+            countWhileOpen = f.countText();
+            click(child<QPushButton>(*form, "AbortButton"));
+        });
+        f.main->ToolButton1Click();
+        QCOMPARE(countWhileOpen, QStringLiteral("1 Datensätze"));
+    }
+
     void searchStepsThroughTheHits() {
         Fixture f;
         TSearchForm form(*f.main);
