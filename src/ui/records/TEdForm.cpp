@@ -131,6 +131,7 @@ void TEdForm::ShowMode(Mode mode) {
         return;
     }
     FormActivate();
+    emit recordShown();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -319,6 +320,7 @@ void TEdForm::OKSpeedButtonClick() {
                 m_main.ShowRecordCount();
             });
     }
+    emit recordShown();
     if (m_closeAllowed)
         done(QDialog::Accepted);
 }

@@ -1025,8 +1025,10 @@ void TMainForm::defineBulkCommands() {
 void TMainForm::defineEditingCommands() {
     const auto editor = [this](TEdForm::Mode mode) {
         return [this, mode] {
-            if (!m_editForm)
+            if (!m_editForm) {
                 m_editForm = new TEdForm(*this, this);
+                connect(m_editForm, &TEdForm::recordShown, m_grid, &RecordGrid::syncToTable);
+            }
             m_editForm->ShowMode(mode);
             ShowRecordCount();
             m_grid->setFocus();
