@@ -463,25 +463,27 @@ void Table::ensureOrderIndex() {
 
 void Table::setAsideOutdatedIndexes() {
     // Files written before the store sorted in dictionary order (or by a program that knew
-    // other orders) keep indexes in an order the store no longer asks for; an index in an
-    // order this program does not know would even refuse every change of a record. They are
-    // dropped here and built again when an order first needs them. Unique indexes stay, so
-    // the keys stay unique; a file that cannot be written keeps its indexes and is sorted
+    // other orders) keep indexes the store would not build as they are; an index in an order
+    // this program does not know would even refuse every change of a record. Such indexes are
+    // dropped here; the store builds its own when an order first needs them. Unique indexes stay,
+    // so the keys stay unique; a file that cannot be written keeps its indexes and is sorted
     // without them.
     QHash<QString, QString> expected;
     for (int i = 0; i < m_indexes.size(); ++i)
         expected.insert(sqlIndexName(m_indexes[i], i).toLower(),
                         indexStatement(m_fields, m_indexes[i], i, true));
     QStringList outdated;
-    Statement schema(m_db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
-                                          "'index' AND tbl_name = ? AND sql IS NOT NULL"));
-    schema.bindAll({recordsTable()});
-    while (schema.step()) {
-        const QString name = schema.textAt(0);
-        const QString sql = schema.textAt(1);
-        if (!sql.startsWith(QStringLiteral("CREATE UNIQUE"), Qt::CaseInsensitive) &&
-            sql.compare(expected.value(name.toLower()), Qt::CaseInsensitive) != 0)
-            outdated.append(name);
+    {
+        Statement schema(m_db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                              "'index' AND tbl_name = ? AND sql IS NOT NULL"));
+        schema.bindAll({recordsTable()});
+        while (schema.step()) {
+            const QString name = schema.textAt(0);
+            const QString sql = schema.textAt(1);
+            if (!sql.startsWith(QStringLiteral("CREATE UNIQUE"), Qt::CaseInsensitive) &&
+                sql.compare(expected.value(name.toLower()), Qt::CaseInsensitive) != 0)
+                outdated.append(name);
+        }
     }
     if (outdated.isEmpty())
         return;

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "export/TAsciiForm.h"
 #include "foundations/ApplicationSetup.h"
-#include "foundations/Table.h"
 #include "import/TImportForm.h"
 #include "records/TEdForm.h"
 #include "records/TFilter2Form.h"
