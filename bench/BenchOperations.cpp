@@ -116,6 +116,14 @@ Steps stepsFor(const QString& name) {
                     if (table.recordCount() == 0 && table.fieldCount() < 0)
                         throw QuillonError(QStringLiteral("unmöglich"));
                 }};
+    if (name == u"sort")
+        return {[](Context& c) {
+                    // As after a bulk change: the order's index has to be built first.
+                    Table& table = c.table();
+                    table.setIndexName(QString());
+                    table.setIndexesAsideFor(std::max(c.records, 10000));
+                },
+                [](Context& c) { c.table().setIndexName(QStringLiteral("Name")); }};
     if (name == u"mark-all")
         return {[](Context& c) { Marking::unmarkAll(c.table()); },
                 [](Context& c) { Marking::markAll(c.table()); }};
@@ -246,6 +254,7 @@ const std::vector<BenchOperation>& benchOperations() {
         {"open", "Datenbank öffnen, erste 50 Zeilen", "≤ 0,5 s", 0.5},
         {"scan", "alle Zeilen über das Rastermodell", "≤ 150 MB", 0, 150, C::None, 1, false, true},
         {"filter", "Filter auf nicht indiziertes Feld + Zählen", "≤ 0,3 s", 0.3},
+        {"sort", "Sortieren nach Name mit Aufbau des Index", "zum Vergleich", 0},
         {"mark-all", "Alle markieren", "≤ 2 s", 2.0},
         {"unmark-all", "Alle Markierungen aufheben", "≤ 2 s", 2.0},
         {"mark-range", "ID-Bereich von N/10 markieren", "≤ 2 s", 2.0},

@@ -1,3 +1,4 @@
+#include "foundations/ApplicationSetup.h"
 #include "foundations/DesktopShell.h"
 #include "foundations/ProductConfig.h"
 #include "foundations/QtUserDialogs.h"
@@ -5,9 +6,7 @@
 #include "records/TMainForm.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 
 namespace {
 
@@ -15,6 +14,8 @@ namespace {
 class QuillonApplication : public QApplication {
 public:
     using QApplication::QApplication;
+
+    QString title;
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -28,9 +29,8 @@ public:
     }
 
 private:
-    static void report(const QString& text) {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                              text);
+    void report(const QString& text) const {
+        QMessageBox::critical(QApplication::activeWindow(), title, text);
     }
 };
 
@@ -38,18 +38,14 @@ private:
 
 int main(int argc, char* argv[]) {
     QuillonApplication app(argc, argv);
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtGerman);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    setUpApplication(app);
 
     // The edition follows the name the program was started under, so a link works.
     const ProductConfig config = ProductConfig::fromProgramName(QString::fromLocal8Bit(argv[0]));
-    app.setApplicationDisplayName(config.productTitle);
+    app.title = config.productTitle;
     const Folders folders = Folders::forProgramDir(QCoreApplication::applicationDirPath(),
                                                    Folders::defaultLettersDir());
-    QtUserDialogs dialogs;
+    QtUserDialogs dialogs(config.productTitle);
     DesktopShell shell;
     TMainForm form(config, folders, dialogs, shell);
     if (form.refusedToStart())

@@ -3,6 +3,7 @@
 #include "ErrorTexts.h"
 #include "FieldValues.h"
 #include "FileNames.h"
+#include "GermanCollation.h"
 #include "QuillonError.h"
 #include "StoreLock.h"
 #include "TextHelpers.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 #include <QUuid>
 #include <algorithm>
@@ -178,13 +180,16 @@ int rowidFieldOf(const QList<FieldDef>& fields, const QList<IndexDef>& indexes) 
     return -1;
 }
 
-QString indexColumns(const QList<FieldDef>& fields, const IndexDef& index, bool nocase) {
+// Secondary orders sort text in German dictionary order; a primary index compares exactly, as
+// its uniqueness must.
+QString indexColumns(const QList<FieldDef>& fields, const IndexDef& index, bool dictionary) {
     QStringList columns;
     for (const QString& name : index.fieldNames()) {
         const FieldDef& field = fields[findFieldIn(fields, name)];
-        columns.append(quoteIdentifier(field.name) + (nocase && isTextKind(field.kind)
-                                                          ? QStringLiteral(" COLLATE NOCASE")
-                                                          : QString()));
+        columns.append(quoteIdentifier(field.name) +
+                       (dictionary && isTextKind(field.kind)
+                            ? QStringLiteral(" COLLATE ") + QLatin1String(GermanCollation::kName)
+                            : QString()));
     }
     return columns.join(QStringLiteral(", "));
 }
@@ -195,9 +200,13 @@ QString sqlIndexName(const IndexDef& index, int position) {
     return QStringLiteral("ix%1_").arg(position) + index.name;
 }
 
-QString indexStatement(const QList<FieldDef>& fields, const IndexDef& index, int position) {
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+// SQLite keeps the statement in its schema without "IF NOT EXISTS", so the kept form tells
+// whether an index of a file is the one the store builds today.
+QString indexStatement(const QList<FieldDef>& fields, const IndexDef& index, int position,
+                       bool kept = false) {
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
         .arg(index.primary ? QStringLiteral("UNIQUE ") : QString(),
+             kept ? QString() : QStringLiteral("IF NOT EXISTS "),
              quoteIdentifier(sqlIndexName(index, position)), Table::recordsTable(),
              indexColumns(fields, index, !index.primary));
 }
@@ -248,6 +257,12 @@ sqlite3* openConnection(const QString& path, int flags) {
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 0);
+    try {
+        GermanCollation::registerOn(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
     return db;
 }
 
@@ -347,6 +362,7 @@ void Table::open() {
         FilterParser::registerFunctions(m_db);
         exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
         loadSchema();
+        setAsideOutdatedIndexes();
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -445,6 +461,43 @@ void Table::ensureOrderIndex() {
         execute(indexStatement(m_fields, m_indexes[position], position));
     } catch (const QuillonError&) {
         // A file that cannot be written still gives the order, sorted without the index.
+    }
+}
+
+void Table::setAsideOutdatedIndexes() {
+    // Files written before the store sorted in dictionary order (or by a program that knew
+    // other orders) keep indexes the store would not build as they are; an index in an order
+    // this program does not know would even refuse every change of a record. Such indexes are
+    // dropped here; the store builds its own when an order first needs them. Unique indexes stay,
+    // so the keys stay unique; a file that cannot be written keeps its indexes and is sorted
+    // without them.
+    QHash<QString, QString> expected;
+    for (int i = 0; i < m_indexes.size(); ++i)
+        expected.insert(sqlIndexName(m_indexes[i], i).toLower(),
+                        indexStatement(m_fields, m_indexes[i], i, true));
+    QStringList outdated;
+    {
+        Statement schema(m_db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                              "'index' AND tbl_name = ? AND sql IS NOT NULL"));
+        schema.bindAll({recordsTable()});
+        while (schema.step()) {
+            const QString name = schema.textAt(0);
+            const QString sql = schema.textAt(1);
+            if (!sql.startsWith(QStringLiteral("CREATE UNIQUE"), Qt::CaseInsensitive) &&
+                sql.compare(expected.value(name.toLower()), Qt::CaseInsensitive) != 0)
+                outdated.append(name);
+        }
+    }
+    if (outdated.isEmpty())
+        return;
+    try {
+        exec(m_db, QStringLiteral("BEGIN IMMEDIATE;"));
+        for (const QString& name : outdated)
+            exec(m_db, QStringLiteral("DROP INDEX %1;").arg(quoteIdentifier(name)));
+        exec(m_db, QStringLiteral("COMMIT;"));
+    } catch (const QuillonError&) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 

@@ -158,6 +158,7 @@ private:
     // Bulk inserts leave secondary indexes to be built when an order first needs them, so
     // the order's index is created here when it is missing.
     void ensureOrderIndex();
+    void setAsideOutdatedIndexes();
     void reloadKeys();
     void locate(Bookmark key);
     void setPosition(int pos);

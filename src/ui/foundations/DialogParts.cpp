@@ -32,7 +32,7 @@ QPushButton* pictureButton(QWidget* parent, QStyle::StandardPixmap icon, const Q
 QPushButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& text,
                         const QString& name) {
     QPushButton* button = pictureButton(parent, icon, text, name);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     return button;
 }
 

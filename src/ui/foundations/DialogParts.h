@@ -14,8 +14,8 @@ class QPushButton;
 void initToolWindow(QDialog& dialog, const QString& name, const QString& title,
                     Qt::WindowFlags extra = {}, QSize smallest = {});
 
-// A button with one of the style's pictures. Enter pressed in another control is for the
-// default button only, never for this one.
+// A button with one of the style's pictures. As on every desktop, the button takes Enter itself
+// while it has the focus; Enter pressed in another control is for the default button only.
 QPushButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& text,
                         const QString& name);
 

@@ -23,7 +23,7 @@ UserDialogs::Answer QtUserDialogs::message(Kind kind, const QString& text, Butto
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(m_title);
     box.setText(text);
     switch (buttons) {
     case Buttons::Ok:

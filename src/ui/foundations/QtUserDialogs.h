@@ -2,12 +2,15 @@
 
 #include "foundations/UserDialogs.h"
 
+#include <QString>
+
 class QWidget;
 
-// Message boxes and file dialogs of the desktop.
+// Message boxes and file dialogs of the desktop; message boxes carry the product title.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtUserDialogs(const QString& title, QWidget* parent = nullptr)
+        : m_title(title), m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 
     Answer message(Kind kind, const QString& text, Buttons buttons) override;
@@ -18,5 +21,6 @@ public:
     QString folderName(const QString& caption, const QString& folder) override;
 
 private:
+    QString m_title;
     QWidget* m_parent;
 };

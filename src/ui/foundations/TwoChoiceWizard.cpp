@@ -62,11 +62,9 @@ TwoChoiceWizard::TwoChoiceWizard(const ProductConfig& config, const Folders& fol
     auto* help = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
                                  QStringLiteral("&Hilfe"), this);
     help->setObjectName(QStringLiteral("HilfeBitBtn"));
-    help->setAutoDefault(false);
     auto* abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                   QStringLiteral("Abbrechen"), this);
     abort->setObjectName(QStringLiteral("AbortBitBtn"));
-    abort->setAutoDefault(false);
     auto* next = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight),
                                  QStringLiteral("&Weiter"), this);
     next->setObjectName(QStringLiteral("WeiterBitBtn"));

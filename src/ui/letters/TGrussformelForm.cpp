@@ -71,10 +71,8 @@ TGrussformelForm::TGrussformelForm(TMainForm& main, QWidget* parent)
     ok->setDefault(true);
     auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     help->setObjectName(QStringLiteral("HilfeBitBtn"));
-    help->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("AbbrechenBitBtn"));
-    cancel->setAutoDefault(false);
     for (QPushButton* button : {ok, help, cancel}) {
         button->setMinimumWidth(75);
         buttons->addWidget(button);

@@ -73,7 +73,6 @@ QLabel* WizardPage::addText(const QString& objectName, const QString& text, bool
 QPushButton* WizardPage::addButton(const QString& objectName, const QString& text) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(objectName);
-    button->setAutoDefault(false);
     button->setMinimumWidth(75);
     m_buttons->addWidget(button);
     return button;

@@ -58,11 +58,29 @@ void RecordGridModel::setHighlighted(int column, bool highlighted) {
     if (column < 0 || column >= m_highlighted.size())
         return;
     m_highlighted[column] = highlighted;
-    emit headerDataChanged(Qt::Horizontal, column, column);
+    // The primary order's title gives up its highlight, so every title may change.
+    emit headerDataChanged(Qt::Horizontal, 0, m_columns.size() - 1);
 }
 
 bool RecordGridModel::isHighlighted(int column) const {
-    return column >= 0 && column < m_highlighted.size() && m_highlighted[column];
+    if (column < 0 || column >= m_highlighted.size())
+        return false;
+    if (m_highlighted[column])
+        return true;
+    // Without a chosen order the table runs in its primary order, shown on its key's column.
+    if (m_highlighted.contains(true) || !m_table || !m_table->isOpen() ||
+        !m_table->indexName().isEmpty())
+        return false;
+    const int field = fieldOfColumn(column);
+    if (field < 0)
+        return false;
+    for (const IndexDef& index : m_table->indexes()) {
+        const QStringList names = index.fieldNames();
+        if (index.primary && names.size() == 1 &&
+            names.first().compare(m_table->fields()[field].name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void RecordGridModel::clearHighlights() {
@@ -134,10 +152,21 @@ const QVector<QVariant>& RecordGridModel::rowAt(int row) const {
 QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_table || !m_table->isOpen())
         return {};
-    if (role != Qt::DisplayRole && role != LogicalRole && role != Qt::ToolTipRole)
-        return {};
     const int field = fieldOfColumn(index.column());
     if (field < 0)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        switch (m_table->fields()[field].kind) {
+        case FieldKind::Integer:
+        case FieldKind::AutoInc:
+        case FieldKind::Float:
+        case FieldKind::Currency:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    if (role != Qt::DisplayRole && role != LogicalRole && role != Qt::ToolTipRole)
         return {};
     const bool editingHere =
         index.row() == m_table->recNo() && (m_table->state() == Table::State::Edit);

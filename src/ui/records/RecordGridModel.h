@@ -35,7 +35,8 @@ public:
     void setLogicalFields(const QStringList& fieldNames);
     bool isLogicalColumn(int column) const;
 
-    // The sort highlight of a column title (bold red); never stored in a layout.
+    // The sort highlight of a column title (bold red); never stored in a layout. Without a
+    // highlight set, the column of the primary key shows the primary order.
     void setHighlighted(int column, bool highlighted);
     bool isHighlighted(int column) const;
     void clearHighlights();

@@ -102,8 +102,8 @@ TEdForm::TEdForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(mai
     m_abortButton = new QPushButton(QStringLiteral("Abbrechen (Esc)"), bottom);
     m_abortButton->setObjectName(QStringLiteral("AbortSpeedButton"));
     m_abortButton->setGeometry(272, 8, 105, 25);
-    // Enter moves between fields; it must never press a button of its own accord.
-    for (QPushButton* button : {m_okButton, m_helpButton, m_abortButton}) {
+    // Enter moves between fields; only the focused help button takes it for itself.
+    for (QPushButton* button : {m_okButton, m_abortButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -131,6 +131,7 @@ void TEdForm::ShowMode(Mode mode) {
         return;
     }
     FormActivate();
+    emit recordShown();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -319,6 +320,7 @@ void TEdForm::OKSpeedButtonClick() {
                 m_main.ShowRecordCount();
             });
     }
+    emit recordShown();
     if (m_closeAllowed)
         done(QDialog::Accepted);
 }
@@ -350,8 +352,13 @@ void TEdForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TEdForm::eventFilter(QObject* watched, QEvent* event) {
+    const auto isEnter = [](QEvent* e) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    };
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        isAncestorOf(static_cast<QWidget*>(watched)))
+        isAncestorOf(static_cast<QWidget*>(watched)) &&
+        !(watched == m_helpButton && isEnter(event)))
         if (FormKeyDown(static_cast<QKeyEvent*>(event)))
             return true;
     return QDialog::eventFilter(watched, event);

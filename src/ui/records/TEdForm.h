@@ -33,6 +33,11 @@ public:
     // The hooks stay owned by the caller and must outlive the editor.
     void setUpdateHooks(TDoUpdatesForm& hooks) { m_hooks = &hooks; }
 
+signals:
+    // The table's current record is the one the window shows now: after it was built for a
+    // showing, and after a save or a delete moved the table. The views of the table go there.
+    void recordShown();
+
 public slots:
     void OKSpeedButtonClick();
     void AbortSpeedButtonClick();

@@ -18,7 +18,7 @@ TFilter2Form::TFilter2Form(TMainForm& main, QWidget* parent) : QDialog(parent), 
         *this, QStringLiteral("Alle Datensätze mit folgendem Wortlaut markieren"), 6, 6);
     m_edit = prompt.edit;
 
-    // Enter and Esc are handled by the window for every control, so no button is default.
+    // Enter and Esc are handled by the window for the edit; a focused button takes Enter itself.
     auto* ok = iconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("Ok"),
                           QStringLiteral("OKButton"));
     auto* abort = iconButton(this, QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"),
@@ -53,4 +53,5 @@ void TFilter2Form::Edit1Change() {
 // An empty text occurs in no field and marks nothing; the window stays open after marking.
 void TFilter2Form::MarkByText() {
     m_main.runOnOpenTable([&](Table& table) { Marking::markByText(table, m_edit->text()); });
+    emit marked();
 }

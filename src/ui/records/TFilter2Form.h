@@ -16,6 +16,10 @@ public slots:
     void MarkByText();
     void Edit1Change();
 
+signals:
+    // Records were marked while the window stays open; the count shown may have changed.
+    void marked();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

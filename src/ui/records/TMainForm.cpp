@@ -1028,8 +1028,10 @@ void TMainForm::defineBulkCommands() {
 void TMainForm::defineEditingCommands() {
     const auto editor = [this](TEdForm::Mode mode) {
         return [this, mode] {
-            if (!m_editForm)
+            if (!m_editForm) {
                 m_editForm = new TEdForm(*this, this);
+                connect(m_editForm, &TEdForm::recordShown, m_grid, &RecordGrid::syncToTable);
+            }
             m_editForm->ShowMode(mode);
             ShowRecordCount();
             m_grid->setFocus();
@@ -1063,8 +1065,10 @@ void TMainForm::defineEditingCommands() {
     defineCommand(
         QStringLiteral("ToolButton1Click"),
         [this] {
-            if (!m_filter2Form)
+            if (!m_filter2Form) {
                 m_filter2Form = new TFilter2Form(*this, this);
+                connect(m_filter2Form, &TFilter2Form::marked, this, &TMainForm::ShowRecordCount);
+            }
             ActiveTable()->first();
             m_filter2Form->exec();
             ShowRecordCount();

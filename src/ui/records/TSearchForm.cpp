@@ -42,7 +42,6 @@ TSearchForm::TSearchForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
     m_editButton = new QPushButton(QStringLiteral("Bearbeiten (F4)"), this);
     m_editButton->setObjectName(QStringLiteral("BearbeitenBitBtn"));
     m_editButton->setToolTip(QStringLiteral("Vorhandenen Adresse in der Datenbank bearbeiten"));
-    m_editButton->setAutoDefault(false);
     m_editButton->setMinimumWidth(145);
     // Hidden between hits without the window changing its shape.
     QSizePolicy keep = m_editButton->sizePolicy();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "foundations/ErrorTexts.h"
 #include "foundations/FieldValues.h"
+#include "foundations/GermanCollation.h"
 #include "foundations/QuillonError.h"
 #include "foundations/StoreLock.h"
 #include "foundations/Table.h"
@@ -22,6 +23,23 @@ void addRecord(Table& table, const QString& name, const QString& ort, bool selec
     table.setText(QStringLiteral("Selected"),
                   selected ? QStringLiteral("Wahr") : QStringLiteral("Falsch"));
     table.post();
+}
+
+// The SQL of the table's index of that name, empty when the file has none.
+QString indexSql(const Table& table, const QString& name) {
+    QString sql;
+    table.forEachRow(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name},
+                     [&](sqlite3_stmt* row) {
+                         sql = QString::fromUtf8(
+                             reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+                         return false;
+                     });
+    return sql;
+}
+
+int reversed(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return -QByteArrayView(static_cast<const char*>(a), lengthA)
+                .compare(QByteArrayView(static_cast<const char*>(b), lengthB));
 }
 
 QStringList names(Table& table) {
@@ -55,7 +73,7 @@ private slots:
         addRecord(m_table, QStringLiteral("Meister"), QStringLiteral("Bonn"));
     }
     void cleanup() {
-        m_table.close();
+        closeAndReset(m_table);
         closeAndReset(m_kinds);
     }
 
@@ -117,6 +135,78 @@ private slots:
         m_table.setIndexName(QString());
         QCOMPARE(names(m_table), (QStringList{"Meier", "adler", "Müller", "Meister"}));
         QVERIFY_THROWS_EXCEPTION(QuillonError, m_table.setIndexName(QStringLiteral("Ort")));
+    }
+
+    void indexOrderIsGermanDictionaryOrder() {
+        for (const char* name : {"Zimmermann", "Özdemir", "Ärger", "Abt", "Ost", "Straße",
+                                 "Strasser", "Überall", "Ulm", "MÜLLER"})
+            addRecord(m_table, QString::fromUtf8(name), QStringLiteral("Bonn"));
+        m_table.setIndexName(QStringLiteral("Name"));
+        QCOMPARE(names(m_table), (QStringList{"Abt", "adler", "Ärger", "Meier", "Meister", "MÜLLER",
+                                              "Müller", "Ost", "Özdemir", "Straße", "Strasser",
+                                              "Überall", "Ulm", "Zimmermann"}));
+        QVERIFY(indexSql(m_table, QStringLiteral("ix1_Name")).contains(GermanCollation::kName));
+        // Filters keep their own comparison: a to z without letter case, other letters exact.
+        m_table.setFilter(QStringLiteral("Name = 'mü*'"));
+        m_table.setFiltered(true);
+        QCOMPARE(names(m_table), (QStringList{"Müller"}));
+        m_table.setFilter(QStringLiteral("Name = 'Mu*'"));
+        QCOMPARE(m_table.recordCount(), 0);
+    }
+
+    void dictionaryComparison_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("umlaut as its vowel") << "Özdemir"
+                                             << "Zimmermann" << -1;
+        QTest::newRow("umlaut among its vowel") << "Oz"
+                                                << "Öz" << -1;
+        QTest::newRow("sharp s as ss") << "Straße"
+                                       << "Strast" << -1;
+        QTest::newRow("case ignored before the exact text") << "apfel"
+                                                            << "Birne" << -1;
+        QTest::newRow("equal words: capitals first") << "Meier"
+                                                     << "meier" << -1;
+        QTest::newRow("accent as its letter") << "Éclair"
+                                              << "Eden" << -1;
+        QTest::newRow("same text") << "Weiß"
+                                   << "Weiß" << 0;
+        QTest::newRow("shorter first") << "Mai"
+                                       << "Maier" << -1;
+    }
+    void dictionaryComparison() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(GermanCollation::compare(a.toUtf8(), b.toUtf8()), order);
+        QCOMPARE(GermanCollation::compare(b.toUtf8(), a.toUtf8()), -order);
+        // Bytes that are not UTF-8 still have one place.
+        QCOMPARE(GermanCollation::compare("M\xFCller", "M\xFCller"), 0);
+        QCOMPARE(GermanCollation::compare("M\xC3", "M\xFC"), -1);
+    }
+
+    void indexesInAnOutdatedOrderAreRebuilt() {
+        m_table.close();
+        // A file as earlier versions wrote it, with one more index in an order nobody here
+        // knows.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "fremd", SQLITE_UTF8, nullptr, reversed);
+        QCOMPARE(sqlite3_exec(db,
+                              "DROP INDEX ix1_Name; CREATE INDEX \"ix1_Name\" ON records "
+                              "(\"Name\" COLLATE NOCASE, \"Ort\" COLLATE NOCASE); "
+                              "CREATE INDEX fremd_Ort ON records (Ort COLLATE fremd);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        m_table.open();
+        addRecord(m_table, QStringLiteral("Özdemir"), QStringLiteral("Bonn"));
+        QVERIFY(indexSql(m_table, QStringLiteral("fremd_Ort")).isEmpty());
+        m_table.setIndexName(QStringLiteral("Name"));
+        QCOMPARE(names(m_table), (QStringList{"adler", "Meier", "Meister", "Müller", "Özdemir"}));
+        QVERIFY(indexSql(m_table, QStringLiteral("ix1_Name")).contains(GermanCollation::kName));
     }
 
     void filters_data() {

@@ -1,3 +1,5 @@
+#include "RecordGrid.h"
+#include "RecordGridModel.h"
 #include "TEdForm.h"
 #include "TMainForm.h"
 #include "TestSupport.h"
@@ -93,6 +95,13 @@ struct Fixture {
     }
     static QPushButton* abortButton(TEdForm& form) {
         return form.findChild<QPushButton*>(QStringLiteral("AbortSpeedButton"));
+    }
+    static int column(TMainForm& main, const char* field) {
+        const auto& columns = main.gridModel()->columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].fieldName == QLatin1String(field))
+                return i;
+        return -1;
     }
     template <typename T> static T* control(TEdForm& form, const QString& name) {
         T* found = form.findChild<T*>(name);
@@ -415,6 +424,79 @@ private slots:
             QCOMPARE(QApplication::focusWidget(),
                      Fixture::control<QLineEdit>(form, QStringLiteral("Edit_Mail")));
         }));
+    }
+
+    // The main window's grid shows the editor's record: while it is open and, for a new
+    // record, as the current row after saving, in whatever order the grid shows.
+    void gridFollowsTheEditor_data() {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("primary order") << QString();
+        QTest::newRow("sorted by name") << QStringLiteral("Name");
+    }
+    void gridFollowsTheEditor() {
+        QFETCH(QString, order);
+        Fixture f;
+        f.addRecord(QStringLiteral("Zander"), QStringLiteral("Bonn"));
+        f.addRecord(QStringLiteral("Adler"), QStringLiteral("Köln"));
+        f.addRecord(QStringLiteral("Meier"), QStringLiteral("Bonn"));
+        // More than the grid shows at once, so following the record means scrolling to it.
+        for (int i = 0; i < 150; ++i)
+            f.addRecord(QStringLiteral("Name %1").arg(i, 3, 10, QLatin1Char('0')),
+                        QStringLiteral("Ulm"));
+        TMainForm& main = *f.main;
+        main.resize(800, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        f.table().setIndexName(order);
+        RecordGrid& grid = *main.grid();
+        // The name in the grid's current row, when that row is in sight.
+        const auto gridName = [&] {
+            const QModelIndex current = grid.currentIndex();
+            if (!grid.viewport()->rect().intersects(grid.visualRect(current)))
+                return QStringLiteral("(not in sight: row %1)").arg(current.row());
+            return main.gridModel()
+                ->index(current.row(), Fixture::column(main, "Name"))
+                .data()
+                .toString();
+        };
+        // The grid's row of Adler, whatever the order.
+        f.table().first();
+        while (f.table().text(QStringLiteral("Name")) != u"Adler")
+            f.table().next();
+        QString shownWhileEditing;
+        MainWindowFixture::whenShown(QStringLiteral("EdForm"), [&](QWidget* form) {
+            shownWhileEditing = gridName();
+            MainWindowFixture::click(form, "AbortSpeedButton");
+        });
+        main.EditRecord();
+        QCOMPARE(shownWhileEditing, QStringLiteral("Adler"));
+
+        MainWindowFixture::whenShown(QStringLiteral("EdForm"), [&](QWidget* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("Edit_Name"))->setText("Becker");
+            MainWindowFixture::click(form, "OKSpeedButton");
+        });
+        main.NewRecord();
+        QCOMPARE(f.table().text(QStringLiteral("Name")), QStringLiteral("Becker"));
+        QCOMPARE(grid.currentIndex().row(), f.table().recNo());
+        QCOMPARE(gridName(), QStringLiteral("Becker"));
+
+        // A changed name moves the record in the name order; the grid goes with it.
+        MainWindowFixture::whenShown(QStringLiteral("EdForm"), [&](QWidget* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("Edit_Name"))->setText("Zeller");
+            MainWindowFixture::click(form, "OKSpeedButton");
+        });
+        main.EditRecord();
+        QCOMPARE(grid.currentIndex().row(), f.table().recNo());
+        QCOMPARE(gridName(), QStringLiteral("Zeller"));
+
+        f.dialogs.answers = {UserDialogs::Answer::Yes};
+        MainWindowFixture::whenShown(QStringLiteral("EdForm"), [&](QWidget* form) {
+            MainWindowFixture::click(form, "OKSpeedButton");
+        });
+        main.DeleteRecord();
+        QCOMPARE(f.table().recordCount(), 153);
+        QCOMPARE(grid.currentIndex().row(), f.table().recNo());
+        QCOMPARE(gridName(), f.table().text(QStringLiteral("Name")));
     }
 
     void helpOpensTheHelpPage() {

@@ -309,12 +309,30 @@ private slots:
 
         // From the first record, the button marks the same way as Enter.
         edit->setText(QStringLiteral("köln"));
-        QTest::keyClick(child<QPushButton>(form, "AbortButton"), Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(form, "OKButton"), Qt::Key_Return);
         QCOMPARE(f.markedNames(), (QStringList{"Meier", "Adler", "Meierhof"}));
         QVERIFY(f.dialogs.shown.isEmpty());
 
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(form.isHidden());
+    }
+
+    void markByTextRefreshesTheCountAtOnce() {
+        Fixture f;
+        // The unmarked records: marking takes one of them out.
+        f.table().setFilter(QStringLiteral("Selected='False'"));
+        f.table().setFiltered(true);
+        f.main->ShowRecordCount();
+        QCOMPARE(f.countText(), QStringLiteral("2 Datensätze"));
+        QString countWhileOpen;
+        MainWindowFixture::whenShown(QStringLiteral("Filter2Form"), [&](QWidget* form) {
+            child<QLineEdit>(*form, "Edit1")->setText(QStringLiteral("Berlin"));
+            click(child<QPushButton>(*form, "OKButton"));
+            countWhileOpen = f.countText();
+            click(child<QPushButton>(*form, "AbortButton"));
+        });
+        f.main->ToolButton1Click();
+        QCOMPARE(countWhileOpen, QStringLiteral("1 Datensätze"));
     }
 
     void searchStepsThroughTheHits() {

@@ -194,6 +194,48 @@ private slots:
         QCOMPARE(form->ActiveTable()->indexName(), QString());
     }
 
+    void umlautsSortAmongTheirVowelsAndNumbersAlignRight() {
+        Fixture f;
+        auto form = f.start();
+        addRecords(*form->ActiveTable(), {{"Zimmermann", "", "Falsch"},
+                                          {"Özdemir", "", "Falsch"},
+                                          {"Oberle", "", "Falsch"},
+                                          {"ärger", "", "Falsch"}});
+        RecordGridModel& model = *form->gridModel();
+        const int id = columnOf(*form, QStringLiteral("ID"));
+        const int name = columnOf(*form, QStringLiteral("Name"));
+        // The primary order shows on the key's title until another order is chosen.
+        QVERIFY(model.isHighlighted(id));
+        QCOMPARE(model.headerData(id, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::red));
+        form->DBGrid1TitleClick(name);
+        QVERIFY(!model.isHighlighted(id));
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.index(row, name).data().toString());
+        QCOMPARE(shown, (QStringList{"ärger", "Oberle", "Özdemir", "Zimmermann"}));
+
+        const auto alignment = [&](int column) {
+            return model.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                   Qt::AlignHorizontal_Mask;
+        };
+        QCOMPARE(alignment(id), Qt::AlignRight);
+        QCOMPARE(alignment(name), Qt::AlignLeft);
+
+        form->resize(900, 300);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QString picture = qEnvironmentVariable("QUILLON_GRID_PICTURE");
+        if (!picture.isEmpty()) {
+            form->resize(1900, 330);
+            QVERIFY(form->grab().save(picture));
+        }
+
+        form->DBGrid1TitleClick(name);
+        QVERIFY(model.isHighlighted(id));
+        QVERIFY(!model.isHighlighted(name));
+    }
+
     void presetsAndCounts() {
         Fixture f;
         f.installation.writeFile(QStringLiteral("Data/database.fil"),
