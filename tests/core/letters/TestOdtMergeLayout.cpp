@@ -1,0 +1,111 @@
+#include "letters/MergeData.h"
+#include "letters/OdtMerge.h"
+#include "letters/XmlTree.h"
+
+#include <QTest>
+
+using Layout = OdtMerge::Layout;
+
+namespace {
+
+const QByteArray kContentStart =
+    R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" office:version="1.3"><office:automatic-styles/><office:body><office:text><text:sequence-decls/>)";
+const QByteArray kContentEnd = "</office:text></office:body></office:document-content>";
+
+QByteArray cell(const QByteArray& paragraph) {
+    return "<table:table-cell><text:p>" + paragraph + "</text:p></table:table-cell>";
+}
+
+QByteArray row(const QByteArray& cells) {
+    return "<table:table-row>" + cells + "</table:table-row>";
+}
+
+QByteArray table(const QByteArray& rows) {
+    return R"(<table:table table:name="T">)" + rows + "</table:table>";
+}
+
+const QByteArray kAddress = "«Name»<text:line-break/>«Ort»";
+// A table with the address in its first cell and the other three cells empty.
+const QByteArray kFirstCellOnly =
+    table(row(cell(kAddress) + "<table:table-cell/>") + row(cell({}) + cell({})));
+
+} // namespace
+
+class TestOdtMergeLayout : public QObject {
+    Q_OBJECT
+private slots:
+    // A table is a sheet of labels when every field stands in its cells and the cells are
+    // labels alike, or one cell holds them and the page holds nothing else; any other
+    // document is a letter.
+    void labelSheetOrLetter_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Layout>("layout");
+        QTest::newRow("every cell the same fields")
+            << table(row(cell(kAddress) + cell(kAddress)) + row(cell(kAddress) + cell(kAddress)))
+            << Layout::LabelSheet;
+        QTest::newRow("same fields, order and case aside, text above the sheet")
+            << "<text:p>Etiketten</text:p>" + table(row(cell(kAddress) + cell("«ort» «NAME»")) +
+                                                    row(cell(kAddress) + cell({})))
+            << Layout::LabelSheet;
+        QTest::newRow("cells with different fields")
+            << table(row(cell("«Name»") + cell("«Ort»"))) << Layout::Letter;
+        QTest::newRow("first cell only, nothing else on the page")
+            << kFirstCellOnly << Layout::LabelSheet;
+        QTest::newRow("first cell only, blank paragraphs and a page break around")
+            << "<text:p><text:s/><text:tab/></text:p><text:soft-page-break/>" + kFirstCellOnly +
+                   R"(<text:p><text:bookmark text:name="Ende"/></text:p>)"
+            << Layout::LabelSheet;
+        QTest::newRow("first cell only, another cell with text")
+            << table(row(cell(kAddress) + cell("Absender")) + row(cell({}) + cell({})))
+            << Layout::Letter;
+        QTest::newRow("first cell only, another cell with a frame")
+            << table(row(cell(kAddress) + cell("<draw:frame/>")) + row(cell({}) + cell({})))
+            << Layout::Letter;
+        QTest::newRow("address table, one filled and one empty cell, with a letter")
+            << table(row(cell(kAddress) + "<table:table-cell/>")) +
+                   "<text:p>Sehr geehrte Damen und Herren,</text:p>"
+            << Layout::Letter;
+        QTest::newRow("address table with a date beside it")
+            << kFirstCellOnly + "<text:p><text:date>11.12.2026</text:date></text:p>"
+            << Layout::Letter;
+        // Labels in the cells, and a field no cell holds: it would belong to no label.
+        QTest::newRow("field in a covered cell")
+            << table(row(R"(<table:table-cell table:number-columns-spanned="2"><text:p>)" +
+                         kAddress +
+                         "</text:p></table:table-cell><table:covered-table-cell><text:p>«Name»"
+                         "</text:p></table:covered-table-cell>") +
+                     row(cell({}) + cell({})))
+            << Layout::Letter;
+        QTest::newRow("field between the rows")
+            << table(row(cell(kAddress) + cell({})) + "<text:p>«Name»</text:p>" +
+                     row(cell({}) + cell({})))
+            << Layout::Letter;
+        QTest::newRow("field in the text beside the sheet")
+            << table(row(cell(kAddress) + cell(kAddress))) + "<text:p>«Name»</text:p>"
+            << Layout::Letter;
+        QTest::newRow("a single cell") << table(row(cell(kAddress))) << Layout::Letter;
+        QTest::newRow("1000 cells written out")
+            << table(row(cell(kAddress) +
+                         R"(<table:table-cell table:number-columns-repeated="999"/>)"))
+            << Layout::LabelSheet;
+        QTest::newRow("repeats beyond any sheet")
+            << table(row(cell(kAddress) +
+                         R"(<table:table-cell table:number-columns-repeated="1000"/>)"))
+            << Layout::Letter;
+    }
+    void labelSheetOrLetter() {
+        QFETCH(QByteArray, body);
+        QFETCH(Layout, layout);
+        XmlNode content = XmlTree::parse(kContentStart + body + kContentEnd, "content.xml");
+        MergeData data;
+        data.fieldNames = {"Name", "Ort"};
+        data.records = {{"A", "Bonn"}, {"B", "Köln"}, {"C", "Ulm"}};
+        const OdtMerge::Result result = OdtMerge::mergeContent(content, data);
+        QCOMPARE(result.layout, layout);
+        // A letter per record; the records fit on one sheet of labels.
+        QCOMPARE(result.pages, layout == Layout::Letter ? 3 : 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOdtMergeLayout)
+#include "TestOdtMergeLayout.moc"
