@@ -19,7 +19,7 @@ targets=(filter textimport odtmerge catalogue tablelist profile presets choices 
 # files and packages need room for several lines or entries.
 max_len() {
     case "$1" in
-        filter) echo 4096 ;;
+        filter) echo 16384 ;;
         textimport | odtmerge) echo 65536 ;;
         *) echo 16384 ;;
     esac
