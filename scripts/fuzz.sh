@@ -60,7 +60,6 @@ cmake --build build-fuzz -j2 --target fuzz_targets
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 for target in "${chosen[@]}"; do
     binary="build-fuzz/fuzz/fuzz_$target"
