@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and then either starts the program on the built
-# installation folder ("run") or runs every test ("test").
+# installation folder ("run") or runs every test ("test"): first in build/, then once more
+# built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/. Each build also
+# replays the fuzz corpora. "sanitize" runs only the second half.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-test}"
 case "$mode" in
-    run|test|build) ;;
-    *) echo "Aufruf: scripts/setup.sh run|test|build" >&2; exit 2 ;;
+    run|test|build|sanitize) ;;
+    *) echo "Aufruf: scripts/setup.sh run|test|build|sanitize" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
@@ -25,10 +27,19 @@ if [ "${#missing[@]}" -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
+if [ "$mode" != sanitize ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j2
+fi
 
 case "$mode" in
     run) exec build/Quillon/quillon ;;
     test) ctest --test-dir build --output-on-failure -j2 ;;
 esac
+
+if [ "$mode" = test ] || [ "$mode" = sanitize ]; then
+    # Optimised, so the sanitized tests stay quick; a report of either sanitizer fails the test.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON
+    cmake --build build-asan -j2
+    ctest --test-dir build-asan --output-on-failure -j2
+fi

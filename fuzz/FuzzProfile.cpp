@@ -1,0 +1,56 @@
+// The profile (<table>.pro): the field lines as the windows and the import read them, and
+// the table built from it, which must then open.
+#include "DescriptorTarget.h"
+#include "definitions/Descriptors.h"
+#include "definitions/TableCreation.h"
+#include "foundations/Table.h"
+#include "foundations/UserDialogs.h"
+#include "import/TextImport.h"
+#include "records/GridColumns.h"
+
+#include <QFile>
+
+namespace {
+
+// Table creation reports a refused definition through a message; the fuzzer only answers.
+class SilentDialogs : public UserDialogs {
+public:
+    Answer message(Kind, const QString&, Buttons) override { return Answer::Ok; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString dataDir = FuzzSupport::workDir();
+    const QString name = QStringLiteral("database");
+    QFile::remove(DescriptorPaths::tableFile(dataDir, name));
+    return fuzzDescriptor(
+        name + QStringLiteral(".pro"), data, size, [&](const QString&, const QStringList& lines) {
+            Profile::hasDisplayNames(lines);
+            const QList<ProfileField> fields = Profile::fields(lines);
+            QList<GridColumn> columns;
+            for (const ProfileField& field : fields) {
+                field.isRequired();
+                field.isSortable();
+                Profile::lineOfField(lines, field.name);
+                columns.append({field.name, 64, field.name, true});
+            }
+            GridColumns::ApplyDisplayNames(columns, lines);
+            TextImport::mappingFromProfile(lines);
+
+            SilentDialogs dialogs;
+            if (!CreateTableFromProfile(dataDir, name, dialogs))
+                return;
+            Table table;
+            table.setTableName(DescriptorPaths::tableFile(dataDir, name));
+            try {
+                table.open();
+            } catch (const QuillonError& error) {
+                FuzzSupport::fail("a table created from the profile does not open",
+                                  error.message());
+            }
+        });
+}
