@@ -39,7 +39,7 @@ Table& table() {
         const QStringList rows[] = {
             {"Wahr", "Meier", "Köln", "1", "3", "2,5", "10,00", "01.02.1970", "08:30:00", "x"},
             {"Falsch", "O'Brien", "Berlin", "", "-7", "", "0,5", "", "", ""},
-            {"Falsch", "", "Ulm", "2", "", "1e3", "", "29.02.2000", "23:59:59", "Zeile"},
+            {"Falsch", "", "Ulm", "2", "", "1.000", "", "29.02.2000", "23:59:59", "Zeile"},
         };
         const char* names[] = {"Selected", "Name",   "Ort",        "Bild",    "Anzahl",
                                "Wert",     "Betrag", "Geburtstag", "Uhrzeit", "Notiz"};

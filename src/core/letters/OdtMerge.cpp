@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -34,6 +35,45 @@ bool isDeclaration(const XmlNode& node) {
                                       QStringLiteral("table:consolidation"),
                                       QStringLiteral("table:dde-links")};
     return names.contains(node.name);
+}
+
+void collectPrefixes(const XmlNode& node, QSet<QString>& prefixes) {
+    if (node.isText())
+        return;
+    if (const qsizetype colon = node.name.indexOf(u':'); colon > 0)
+        prefixes.insert(node.name.left(colon));
+    for (const auto& [name, value] : node.attributes)
+        if (const qsizetype colon = name.indexOf(u':'); colon > 0 && !name.startsWith(u"xmlns"))
+            prefixes.insert(name.left(colon));
+    for (const XmlNode& child : node.children)
+        collectPrefixes(child, prefixes);
+}
+
+// Page breaks and master pages add style and fo attributes; a document that never used
+// them may not declare their prefixes, and the merged part must still be well-formed.
+void declareNamespaces(XmlNode& root) {
+    static const QList<QPair<QString, QString>> known = {
+        {QStringLiteral("office"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0")},
+        {QStringLiteral("style"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0")},
+        {QStringLiteral("text"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0")},
+        {QStringLiteral("table"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0")},
+        {QStringLiteral("draw"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")},
+        {QStringLiteral("fo"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")},
+        {QStringLiteral("svg"),
+         QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")},
+        {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")}};
+    QSet<QString> used;
+    collectPrefixes(root, used);
+    for (const auto& [prefix, uri] : known) {
+        const QString declaration = QStringLiteral("xmlns:") + prefix;
+        if (used.contains(prefix) && root.attribute(declaration).isEmpty())
+            root.setAttribute(declaration, uri);
+    }
 }
 
 } // namespace
@@ -83,6 +123,9 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
         text->children.push_back(std::move(n));
     for (XmlNode& n : postlude)
         text->children.push_back(std::move(n));
+    declareNamespaces(content);
+    if (result.headersMerged && stylesDocument)
+        declareNamespaces(*stylesDocument);
     return result;
 }
 

@@ -529,6 +529,24 @@ private slots:
         QCOMPARE(outline(out), expected);
     }
 
+    // A document that never declared the prefixes of page breaks still merges into
+    // well-formed parts.
+    void prefixesTheMergeAddsAreDeclared() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("Knapp.odt"));
+        OdtPackage package;
+        package.setEntry(QStringLiteral("mimetype"), OdtPackage::textMimeType());
+        package.setEntry(
+            QStringLiteral("content.xml"),
+            R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:text><text:p>«Name»</text:p></office:text></office:body></office:document-content>)");
+        package.write(doc);
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        OdtMerge::merge(doc, data({QStringLiteral("Name")}, {{"Meier"}, {"Adler"}}), out);
+        const XmlNode content = part(out, QStringLiteral("content.xml"));
+        QCOMPARE(content.attribute(QStringLiteral("xmlns:fo")),
+                 QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"));
+    }
+
     void badDocumentsAreRefused_data() {
         QTest::addColumn<QByteArray>("kind");
         QTest::newRow("no zip") << QByteArray("text");
