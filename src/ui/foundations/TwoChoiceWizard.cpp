@@ -1,5 +1,6 @@
 #include "TwoChoiceWizard.h"
 
+#include "UiTexts.h"
 #include "foundations/ProductConfig.h"
 #include "foundations/Shell.h"
 #include "foundations/UserDialogs.h"
@@ -95,14 +96,12 @@ TwoChoiceWizard::Choice TwoChoiceWizard::choice() const {
 
 void TwoChoiceWizard::WeiterBitBtnClick() {
     if (choice() == Choice::None) {
-        m_dialogs.information(QStringLiteral("Bitte zuerst eine Auswahl treffen!"));
+        m_dialogs.information(UiTexts::chooseFirst());
         return;
     }
     accept();
 }
 
 void TwoChoiceWizard::HilfeBitBtnClick() {
-    if (!m_shell.open(m_helpPage))
-        m_dialogs.notice(QStringLiteral("Unable to start internet browser! Make sure you have it "
-                                        "properly set-up on your system!"));
+    openHelpPage(m_shell, m_dialogs, m_helpPage);
 }

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "export/TAsciiForm.h"
 #include "foundations/ApplicationSetup.h"
 #include "import/TImportForm.h"
@@ -19,17 +19,17 @@ namespace {
 QDialog* window(MainWindowFixture& f, const QString& name) {
     TMainForm& main = *f.main;
     if (name == u"EdForm")
-        return new TEdForm(main, &main);
+        return new TEdForm(f.context(), &main);
     if (name == u"FilterForm")
-        return new TFilterForm(main, &main);
+        return new TFilterForm(f.context(), &main);
     if (name == u"Filter2Form")
-        return new TFilter2Form(main, &main);
+        return new TFilter2Form(f.context(), &main);
     if (name == u"SearchForm")
-        return new TSearchForm(main, &main);
+        return new TSearchForm(f.context(), &main);
     if (name == u"AsciiForm")
-        return new TAsciiForm(main, &main);
+        return new TAsciiForm(f.context(), &main);
     if (name == u"ImportForm")
-        return new TImportForm(main, &main);
+        return new TImportForm(f.context(), &main);
     QDialog* built = main.findChild<QDialog*>(name);
     if (!built)
         qFatal("no window %s", qPrintable(name));

@@ -1,10 +1,10 @@
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/FileNames.h"
 #include "foundations/Shell.h"
 #include "foundations/StoreLock.h"
 #include "foundations/Table.h"
+#include "records/RecordGrid.h"
+#include "records/RecordGridModel.h"
 #include "records/TMainForm.h"
 
 #include <QAction>
@@ -23,16 +23,11 @@
 
 namespace {
 
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-
+// Each test starts the main windows it needs and owns them.
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(Start::Later) {}
     std::unique_ptr<TMainForm> start(const QString& program = QStringLiteral("quillon")) {
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        return std::make_unique<TMainForm>(ProductConfig::fromProgramName(program), folders,
-                                           dialogs, shell);
+        return makeMainWindow(program);
     }
 };
 
@@ -165,7 +160,7 @@ private slots:
 
         // Any other cell opens the editor.
         int edits = 0;
-        form->setCommand(QStringLiteral("EditRecord"), [&] { ++edits; });
+        form->commands().define(CommandId::EditRecord, [&] { ++edits; });
         selectCell(*form, 0, QStringLiteral("Name"));
         form->DBGrid1DblClick();
         QCOMPARE(edits, 1);
@@ -268,7 +263,8 @@ private slots:
         QVERIFY(!form->ActiveTable()->filtered());
         addRecords(*form->ActiveTable(), {{"Adler", "", "Wahr"}, {"Zander", "", "Wahr"}});
         int wizard = 0;
-        form->setCommand(QStringLiteral("LetterWizard"), [&] { ++wizard; });
+        QObject::disconnect(form.get(), &TMainForm::letterWizardRequested, nullptr, nullptr);
+        QObject::connect(form.get(), &TMainForm::letterWizardRequested, [&] { ++wizard; });
         form->MailBitBtnClick();
         QCOMPARE(form->MarkedCount(), 2);
         QCOMPARE(wizard, 1);
