@@ -10,8 +10,7 @@
 
 void ExportWindows::registerCommands(MainCommands& commands, const WindowContext& context,
                                      QWidget* owner) {
-    auto* wizard = new TExportWizzard1Form(context.config, context.folders, context.dialogs,
-                                           context.shell, owner);
+    auto* wizard = new TExportWizzard1Form(context, owner);
     auto* form = new TAsciiForm(context, owner);
     commands.define(CommandId::Datenstzeexportieren1Click, [&context, wizard, form] {
         context.activeTable()->first();

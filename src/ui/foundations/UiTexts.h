@@ -21,10 +21,3 @@ inline QString chooseFirst() {
 }
 
 } // namespace UiTexts
-
-class Shell;
-class UserDialogs;
-
-// Every help button and help link opens its page through here; when no browser starts the
-// user is told so.
-void openHelpPage(Shell& shell, UserDialogs& dialogs, const QString& path);

@@ -7,11 +7,6 @@
 #include "foundations/Table.h"
 #include "foundations/UserDialogs.h"
 
-void openHelpPage(Shell& shell, UserDialogs& dialogs, const QString& path) {
-    if (!shell.open(path))
-        dialogs.notice(UiTexts::browserFailed());
-}
-
 Table* WindowContext::activeTable() const {
     return session.activeTable();
 }
@@ -43,5 +38,6 @@ void WindowContext::runClearingStatus(const std::function<void()>& command) cons
 }
 
 void WindowContext::openHelpPage(const QString& page) const {
-    ::openHelpPage(shell, dialogs, folders.helpDir + (page.isEmpty() ? config.helpPage : page));
+    if (!shell.open(folders.helpDir + (page.isEmpty() ? config.helpPage : page)))
+        dialogs.notice(UiTexts::browserFailed());
 }

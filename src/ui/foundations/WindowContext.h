@@ -45,6 +45,7 @@ public:
     // Runs a command that shows its progress in the status sink; the progress is cleared when
     // the command ends, also when it ends in an error (which goes on to the caller).
     void runClearingStatus(const std::function<void()>& command) const;
-    // Opens a page of the help folder; the edition's main help page when none is named.
+    // Every help button and help link opens its page of the help folder through here (the
+    // edition's main page when none is named); when no browser starts, the user is told so.
     void openHelpPage(const QString& page = QString()) const;
 };

@@ -9,8 +9,7 @@
 
 void ImportWindows::registerCommands(MainCommands& commands, const WindowContext& context,
                                      QWidget* owner) {
-    auto* wizard = new TWizardImportForm(context.config, context.folders, context.dialogs,
-                                         context.shell, owner);
+    auto* wizard = new TWizardImportForm(context, owner);
     auto* form = new TImportForm(context, owner);
     commands.define(CommandId::ImportDelimiterDatei1Click, [&context, wizard, form] {
         if (wizard->exec() != QDialog::Accepted)

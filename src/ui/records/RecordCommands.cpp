@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-void TMainForm::registerCommands() {
+void TMainForm::registerRecordCommands() {
     MainCommands& commands = *m_commands;
     using C = CommandId;
 

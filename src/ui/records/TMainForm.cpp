@@ -48,7 +48,7 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     m_commands = new MainCommands(m_context, this);
     // Each subsystem registers the commands of its windows; a command nobody registers stays
     // visible and disabled.
-    registerCommands();
+    registerRecordCommands();
     ImportWindows::registerCommands(*m_commands, m_context, this);
     ExportWindows::registerCommands(*m_commands, m_context, this);
     LetterWindows* letters = LetterWindows::registerCommands(*m_commands, m_context, this);

@@ -6,10 +6,8 @@
 #include "foundations/ProductConfig.h"
 #include "foundations/WindowContext.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -98,7 +96,8 @@ private:
     void buildMenus();
     QWidget* buildToolBar();
     QWidget* buildButtonPanels();
-    void registerCommands();
+    // The commands of the records windows and of the main window itself (RecordCommands.cpp).
+    void registerRecordCommands();
     void runCommand(CommandId id) { m_commands->run(id); }
     void FormCreate();
     void FormActivate();

@@ -143,6 +143,28 @@ private slots:
         QCOMPARE(f.dialogs.texts(), QStringList(2, QStringLiteral("Zuerst Datenbank öffnen!")));
     }
 
+    // Every command has its handler once the subsystems registered theirs, except the ones
+    // whose windows this version does not have: they stay visible and disabled.
+    void onlyCommandsWithoutWindowsStayUnregistered() {
+        Fixture f;
+        auto form = f.start(QStringLiteral("quillon_db"));
+        const QList<CommandId> waiting = {CommandId::CopyDBGridToClipboardClick,
+                                          CommandId::OpenModeClick,
+                                          CommandId::NeueDatenbankerzeugen1Click,
+                                          CommandId::Datenbanklschen2Click,
+                                          CommandId::Datentransfer1Click,
+                                          CommandId::Backup2Click,
+                                          CommandId::Restore1Click};
+        for (int i = 0; i < kCommandCount; ++i) {
+            const auto id = CommandId(i);
+            QVERIFY2(form->commands().isDefined(id) != waiting.contains(id),
+                     MainCommands::info(id).name);
+        }
+        QVERIFY(!form->findChild<QAction*>(QStringLiteral("Backup2"))->isEnabled());
+        QVERIFY(form->findChild<QAction*>(QStringLiteral("Backup2"))->isVisible());
+        QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
+    }
+
     void markingByDoubleClickAndSpace() {
         Fixture f;
         auto form = f.start();
