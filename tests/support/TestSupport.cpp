@@ -11,15 +11,6 @@
 #include <QProcess>
 #include <sqlite3.h>
 
-#ifdef QUILLON_WINDOW_TESTS
-#include "records/TMainForm.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-#endif
-
 TestInstallation::TestInstallation() {
     const QString shipped = QStringLiteral(QUILLON_SHIPPED_DIR);
     QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
@@ -134,44 +125,3 @@ void closeAndReset(Table& table) {
     table.setFiltered(false);
     table.setIndexName(QString());
 }
-
-#ifdef QUILLON_WINDOW_TESTS
-
-MainWindowFixture::MainWindowFixture() {
-    const Folders folders =
-        Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-    main = std::make_unique<TMainForm>(ProductConfig::fromProgramName(QStringLiteral("quillon")),
-                                       folders, dialogs, shell);
-}
-
-MainWindowFixture::~MainWindowFixture() = default;
-
-Table& MainWindowFixture::table() {
-    return *main->ActiveTable();
-}
-
-void MainWindowFixture::add(const QString& name, const QString& ort, const QString& selected) {
-    table().append();
-    table().setText(QStringLiteral("Name"), name);
-    table().setText(QStringLiteral("Ort"), ort);
-    table().setText(QStringLiteral("Selected"), selected);
-    table().post();
-}
-
-void MainWindowFixture::whenShown(const QString& name, const std::function<void(QWidget*)>& act,
-                                  int tries) {
-    QTimer::singleShot(tries == 200 ? 0 : 5, [=] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (window && window->objectName() == name && window->isVisible())
-            return act(window);
-        if (tries > 0)
-            return whenShown(name, act, tries - 1);
-        QFAIL(qPrintable(QStringLiteral("%1 never showed").arg(name)));
-    });
-}
-
-void MainWindowFixture::click(QWidget* window, const char* button) {
-    window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
-}
-
-#endif

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
-#include <memory>
 
 class Table;
 
@@ -87,29 +85,3 @@ void createAndOpen(Table& table, const QString& path, const TableDefinition& def
 
 // Closes the table and drops its filter and order, so the next test finds it plain.
 void closeAndReset(Table& table);
-
-#ifdef QUILLON_WINDOW_TESTS
-
-class QWidget;
-class TMainForm;
-
-// A main window of the standard product on the installation's shipped address database.
-struct MainWindowFixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
-
-    MainWindowFixture();
-    ~MainWindowFixture();
-    Table& table();
-    // Appends a record; selected is the mark's text, "Wahr" or "Falsch".
-    void add(const QString& name, const QString& ort, const QString& selected);
-
-    // Acts on the modal window of that name as soon as it is up.
-    static void whenShown(const QString& name, const std::function<void(QWidget*)>& act,
-                          int tries = 200);
-    static void click(QWidget* window, const char* button);
-};
-
-#endif

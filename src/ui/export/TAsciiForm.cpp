@@ -4,7 +4,8 @@
 #include "foundations/CommandGuard.h"
 #include "foundations/DialogParts.h"
 #include "foundations/Table.h"
-#include "records/TMainForm.h"
+#include "foundations/UiTexts.h"
+#include "foundations/WindowContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TAsciiForm::TAsciiForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TAsciiForm::TAsciiForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     initToolWindow(*this, QStringLiteral("AsciiForm"), QStringLiteral("Export"),
                    Qt::WindowCloseButtonHint, QSize(279, 435));
 
@@ -98,7 +100,7 @@ void TAsciiForm::showEvent(QShowEvent* event) {
 
 void TAsciiForm::FormActivate() {
     m_fields->clear();
-    const Table* table = m_main.ActiveTable();
+    const Table* table = m_context.activeTable();
     if (!table)
         return;
     for (const FieldDef& field : table->fields()) {
@@ -113,14 +115,14 @@ void TAsciiForm::FormActivate() {
 // The save dialog with the export's filter; a name without extension gets ".csv".
 QString TAsciiForm::askFileName() {
     QString path =
-        m_main.dialogs().saveFileName(QStringLiteral("Export"), QString(),
-                                      QStringLiteral("Trennzeichen getrennte Datei (*.csv)"));
+        m_context.dialogs.saveFileName(QStringLiteral("Export"), QString(),
+                                       QStringLiteral("Trennzeichen getrennte Datei (*.csv)"));
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
     path += QStringLiteral(".csv");
     // The dialog asked about the name as typed; the completed one may exist as well.
     if (QFileInfo::exists(path) &&
-        !m_main.dialogs().confirm(
+        !m_context.dialogs.confirm(
             QStringLiteral("Die Datei „%1“ ist bereits vorhanden. Wollen Sie sie ersetzen?")
                 .arg(QFileInfo(path).fileName())))
         return QString();
@@ -137,14 +139,14 @@ void TAsciiForm::OKBitBtnClick() {
     options.trim = m_trim->isChecked();
     options.delimiter = m_delimiter->text();
     options.encoding = static_cast<TextExport::Encoding>(m_encoding->currentData().toInt());
-    runGuarded(m_main.dialogs(), [&] {
-        Table* table = m_main.ActiveTable();
+    runGuarded(m_context.dialogs, [&] {
+        Table* table = m_context.activeTable();
         if (!table || !table->isOpen())
-            throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
+            throw QuillonError(UiTexts::needsDatabase());
         TextExport::Result result;
         {
             WaitCursor wait;
-            m_main.runClearingStatus([&] {
+            m_context.runClearingStatus([&] {
                 result = TextExport::ExportText(
                     *table, options,
                     [this] {
@@ -154,17 +156,17 @@ void TAsciiForm::OKBitBtnClick() {
                         QApplication::setOverrideCursor(Qt::WaitCursor);
                         return path;
                     },
-                    [this](const QString& text) { m_main.setStatusText(text); });
+                    [this](const QString& text) { m_context.status.setStatusText(text); });
             });
         }
         if (const QString note = TextExport::replacementNote(result); !note.isEmpty())
-            m_main.dialogs().information(QStringLiteral("%1 %2 exportiert.\n\n%3")
-                                             .arg(result.records)
-                                             .arg(result.records == 1
-                                                      ? QStringLiteral("Datensatz")
-                                                      : QStringLiteral("Datensätze"),
-                                                  note));
+            m_context.dialogs.information(QStringLiteral("%1 %2 exportiert.\n\n%3")
+                                              .arg(result.records)
+                                              .arg(result.records == 1
+                                                       ? QStringLiteral("Datensatz")
+                                                       : QStringLiteral("Datensätze"),
+                                                   note));
     });
-    m_main.ShowRecordCount();
+    m_context.status.showRecordCount();
     accept();
 }

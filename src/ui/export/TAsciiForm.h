@@ -6,7 +6,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class TMainForm;
+class WindowContext;
 
 // The text export window: which fields, header line, only the marked records, trimmed or
 // padded values, the delimiter and the file's encoding; "OK" asks for the file and writes
@@ -15,7 +15,7 @@ class TMainForm;
 class TAsciiForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAsciiForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TAsciiForm(const WindowContext& context, QWidget* parent = nullptr);
 
 public slots:
     void OKBitBtnClick();
@@ -27,7 +27,7 @@ private:
     void FormActivate();
     QString askFileName();
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     QCheckBox* m_header = nullptr;
     QCheckBox* m_onlyMarked = nullptr;
     QCheckBox* m_trim = nullptr;

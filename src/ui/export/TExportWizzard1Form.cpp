@@ -2,9 +2,8 @@
 
 #include <QSize>
 
-TExportWizzard1Form::TExportWizzard1Form(const ProductConfig& config, const Folders& folders,
-                                         UserDialogs& dialogs, Shell& shell, QWidget* parent)
-    : TwoChoiceWizard(config, folders, dialogs, shell,
+TExportWizzard1Form::TExportWizzard1Form(const WindowContext& context, QWidget* parent)
+    : TwoChoiceWizard(context,
                       {QStringLiteral("Export"), QStringLiteral("ExcelRadioButton"),
                        QStringLiteral("Eine Exel Datei herstellen"),
                        QStringLiteral("OtherRadioButton"),

@@ -7,8 +7,7 @@
 class TExportWizzard1Form : public TwoChoiceWizard {
     Q_OBJECT
 public:
-    TExportWizzard1Form(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
-                        Shell& shell, QWidget* parent = nullptr);
+    TExportWizzard1Form(const WindowContext& context, QWidget* parent = nullptr);
 
     bool workbookChosen() const { return choice() == Choice::Upper; }
     bool textChosen() const { return choice() == Choice::Lower; }

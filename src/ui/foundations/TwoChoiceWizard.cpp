@@ -1,7 +1,7 @@
 #include "TwoChoiceWizard.h"
 
-#include "foundations/ProductConfig.h"
-#include "foundations/Shell.h"
+#include "UiTexts.h"
+#include "WindowContext.h"
 #include "foundations/UserDialogs.h"
 
 #include <QButtonGroup>
@@ -13,11 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TwoChoiceWizard::TwoChoiceWizard(const ProductConfig& config, const Folders& folders,
-                                 UserDialogs& dialogs, Shell& shell, const Texts& texts,
-                                 QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs), m_shell(shell),
-      m_helpPage(folders.helpDir + config.helpPage) {
+TwoChoiceWizard::TwoChoiceWizard(const WindowContext& context, const Texts& texts, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     setWindowTitle(texts.caption);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(texts.clientSize);
@@ -28,7 +25,7 @@ TwoChoiceWizard::TwoChoiceWizard(const ProductConfig& config, const Folders& fol
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
-    const QPixmap picture(folders.pictureDir + config.wizardPicture);
+    const QPixmap picture(context.folders.pictureDir + context.config.wizardPicture);
     if (!picture.isNull())
         image->setPixmap(
             picture.scaledToHeight(texts.clientSize.height(), Qt::SmoothTransformation));
@@ -95,14 +92,12 @@ TwoChoiceWizard::Choice TwoChoiceWizard::choice() const {
 
 void TwoChoiceWizard::WeiterBitBtnClick() {
     if (choice() == Choice::None) {
-        m_dialogs.information(QStringLiteral("Bitte zuerst eine Auswahl treffen!"));
+        m_context.dialogs.information(UiTexts::chooseFirst());
         return;
     }
     accept();
 }
 
 void TwoChoiceWizard::HilfeBitBtnClick() {
-    if (!m_shell.open(m_helpPage))
-        m_dialogs.notice(QStringLiteral("Unable to start internet browser! Make sure you have it "
-                                        "properly set-up on your system!"));
+    m_context.openHelpPage();
 }

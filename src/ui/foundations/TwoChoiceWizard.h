@@ -5,10 +5,7 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class Shell;
-class UserDialogs;
-struct Folders;
-struct ProductConfig;
+class WindowContext;
 
 // A small wizard page: the wizard picture, a question and two choices, with help, cancel
 // and "Weiter". Neither choice is checked at first; the choice stays between showings.
@@ -32,13 +29,10 @@ protected:
         QString lowerText;
         QSize clientSize;
     };
-    TwoChoiceWizard(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
-                    Shell& shell, const Texts& texts, QWidget* parent);
+    TwoChoiceWizard(const WindowContext& context, const Texts& texts, QWidget* parent);
 
 private:
-    UserDialogs& m_dialogs;
-    Shell& m_shell;
-    QString m_helpPage;
+    const WindowContext& m_context;
     QRadioButton* m_upper = nullptr;
     QRadioButton* m_lower = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "TImportForm.h"
 
+#include "definitions/DatabaseSession.h"
 #include "foundations/CommandGuard.h"
 #include "foundations/DialogParts.h"
-#include "foundations/Shell.h"
+#include "foundations/WindowContext.h"
 #include "import/NotAvailable.h"
 #include "import/TextImport.h"
-#include "records/TMainForm.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -27,14 +27,15 @@ const QString kFilter =
 
 } // namespace
 
-TImportForm::TImportForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TImportForm::TImportForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     initToolWindow(*this, QStringLiteral("ImportForm"), QStringLiteral("Import"),
                    Qt::WindowCloseButtonHint, QSize(363, 446));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(4);
-    const ProductConfig& config = main.config();
+    const ProductConfig& config = context.config;
     layout->addWidget(link(QStringLiteral("Label13"), QStringLiteral("Hilfe: Import von MS Excel"),
                            config.excelHelpPage));
     layout->addWidget(link(QStringLiteral("Label16"), QStringLiteral("Hilfe: Import von MS Access"),
@@ -80,7 +81,7 @@ TImportForm::TImportForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_
     layout->addLayout(buttons);
 
     connect(start, &QPushButton::clicked, this, &TImportForm::ImportBitBtnClick);
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(m_main.config().helpPage); });
+    connect(help, &QPushButton::clicked, this, [this] { m_context.openHelpPage(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -93,14 +94,9 @@ QLabel* TImportForm::link(const QString& name, const QString& text, const QStrin
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setCursor(Qt::PointingHandCursor);
-    connect(label, &QLabel::linkActivated, this, &TImportForm::openHelp);
+    connect(label, &QLabel::linkActivated, this,
+            [this](const QString& page) { m_context.openHelpPage(page); });
     return label;
-}
-
-void TImportForm::openHelp(const QString& page) {
-    if (!m_main.shell().open(m_main.folders().helpDir + page))
-        m_main.dialogs().notice(QStringLiteral("Unable to start internet browser! Make sure you "
-                                               "have it properly set-up on your system!"));
 }
 
 void TImportForm::showEvent(QShowEvent* event) {
@@ -122,7 +118,7 @@ void TImportForm::FormShow() {
     m_entries = new QWidget;
     m_entries->setObjectName(QStringLiteral("ScrollBox1Contents"));
     const QList<TextImport::MappingEntry> entries =
-        TextImport::mappingFromProfile(m_main.ProfileLines());
+        TextImport::mappingFromProfile(m_context.session.profileLines());
     QList<QLabel*> labels;
     int labelWidth = 0;
     for (const TextImport::MappingEntry& entry : entries) {
@@ -168,7 +164,7 @@ void TImportForm::FormHide() {
 
 void TImportForm::ImportBitBtnClick() {
     const QString fileName =
-        m_main.dialogs().openFileName(QStringLiteral("Import"), QString(), kFilter);
+        m_context.dialogs.openFileName(QStringLiteral("Import"), QString(), kFilter);
     bool done = true;
     if (!fileName.isEmpty())
         done = TextImport::isTableFile(fileName) ? ImportDataBase(fileName) : ImportCVS(fileName);
@@ -183,19 +179,20 @@ bool TImportForm::ImportCVS(const QString& fileName) {
         const auto* edit = m_entries->findChild<QLineEdit*>(QStringLiteral("Edit_") + field);
         mapping.append({field, edit ? edit->text() : QStringLiteral("0"), field});
     }
-    const bool done = runGuarded(m_main.dialogs(), [&] {
+    const bool done = runGuarded(m_context.dialogs, [&] {
         WaitCursor wait;
-        m_main.setStatusText(QString());
-        m_main.runClearingStatus([&] {
-            TextImport::ImportCVS(*m_main.ActiveTable(), fileName, mapping, m_delimiter->text(),
-                                  [this](const QString& text) { m_main.setStatusText(text); });
+        m_context.status.setStatusText(QString());
+        m_context.runClearingStatus([&] {
+            TextImport::ImportCVS(
+                *m_context.activeTable(), fileName, mapping, m_delimiter->text(),
+                [this](const QString& text) { m_context.status.setStatusText(text); });
         });
     });
-    m_main.ShowRecordCount();
+    m_context.status.showRecordCount();
     return done;
 }
 
 bool TImportForm::ImportDataBase(const QString&) {
-    m_main.dialogs().information(NotAvailable::tableFileImport());
+    m_context.dialogs.information(NotAvailable::tableFileImport());
     return true;
 }

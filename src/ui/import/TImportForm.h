@@ -5,7 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class TMainForm;
+class WindowContext;
 
 // The import window: one mapping entry (source column number) per field of the open
 // database, the delimiter set and help links; "Starte Import" asks for the file and imports
@@ -13,7 +13,7 @@ class TMainForm;
 class TImportForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TImportForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TImportForm(const WindowContext& context, QWidget* parent = nullptr);
 
     // Returns false when the import failed; the error has been shown.
     bool ImportCVS(const QString& fileName);
@@ -29,10 +29,9 @@ protected:
 private:
     void FormShow();
     void FormHide();
-    void openHelp(const QString& page);
     QLabel* link(const QString& name, const QString& text, const QString& page);
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     QLineEdit* m_delimiter = nullptr;
     QScrollArea* m_scrollBox = nullptr;
     QWidget* m_entries = nullptr;

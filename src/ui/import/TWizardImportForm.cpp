@@ -2,9 +2,8 @@
 
 #include <QSize>
 
-TWizardImportForm::TWizardImportForm(const ProductConfig& config, const Folders& folders,
-                                     UserDialogs& dialogs, Shell& shell, QWidget* parent)
-    : TwoChoiceWizard(config, folders, dialogs, shell,
+TWizardImportForm::TWizardImportForm(const WindowContext& context, QWidget* parent)
+    : TwoChoiceWizard(context,
                       {QStringLiteral("Import"), QStringLiteral("OtherRadioButton"),
                        QStringLiteral("Eine Datenbank importieren"),
                        QStringLiteral("OutlookRadioButton"),

@@ -7,8 +7,7 @@
 class TWizardImportForm : public TwoChoiceWizard {
     Q_OBJECT
 public:
-    TWizardImportForm(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
-                      Shell& shell, QWidget* parent = nullptr);
+    TWizardImportForm(const WindowContext& context, QWidget* parent = nullptr);
 
     bool databaseChosen() const { return choice() == Choice::Upper; }
     bool addressBookChosen() const { return choice() == Choice::Lower; }

@@ -2,8 +2,8 @@
 
 #include "WizardPage.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/WindowContext.h"
 #include "letters/Salutations.h"
-#include "records/TMainForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TGrussformelForm::TGrussformelForm(TMainForm& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_main(main) {
+TGrussformelForm::TGrussformelForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(context) {
     setObjectName(QStringLiteral("GrussformelForm"));
     setWindowTitle(QStringLiteral("Grußformel"));
     auto* layout = new QVBoxLayout(this);
@@ -79,7 +80,7 @@ TGrussformelForm::TGrussformelForm(TMainForm& main, QWidget* parent)
     }
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TGrussformelForm::OKBitBtnClick);
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelpPage(m_main); });
+    connect(help, &QPushButton::clicked, this, [this] { m_context.openHelpPage(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     intro->setMinimumWidth(290);
@@ -92,8 +93,8 @@ void TGrussformelForm::showEvent(QShowEvent* event) {
 }
 
 void TGrussformelForm::FormActivate() {
-    runGuarded(m_main.dialogs(), [&] {
-        const QList<Salutations::Row> rows = Salutations::readRows(m_main.folders().programDir);
+    runGuarded(m_context.dialogs, [&] {
+        const QList<Salutations::Row> rows = Salutations::readRows(m_context.folders.programDir);
         for (int i = 0; i < Salutations::kRows; ++i) {
             m_terms[i]->setText(rows[i].term);
             m_formulas[i]->setText(rows[i].formula);
@@ -109,7 +110,7 @@ void TGrussformelForm::OKBitBtnClick() {
     for (int i = 0; i < Salutations::kRows; ++i)
         rows.append({m_terms[i]->text(), m_formulas[i]->text()});
     // When the file cannot be written the window stays open with what was typed.
-    if (runGuarded(m_main.dialogs(),
-                   [&] { Salutations::writeRows(m_main.folders().programDir, rows); }))
+    if (runGuarded(m_context.dialogs,
+                   [&] { Salutations::writeRows(m_context.folders.programDir, rows); }))
         accept();
 }

@@ -4,13 +4,13 @@
 #include <QList>
 
 class QLineEdit;
-class TMainForm;
+class WindowContext;
 
 // Edits the eight pairs salutation term -> formula of Grussformel.txt.
 class TGrussformelForm : public QDialog {
     Q_OBJECT
 public:
-    TGrussformelForm(TMainForm& main, QWidget* parent);
+    TGrussformelForm(const WindowContext& context, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -19,7 +19,7 @@ private:
     void FormActivate();
     void OKBitBtnClick();
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     QList<QLineEdit*> m_terms;
     QList<QLineEdit*> m_formulas;
 };

@@ -1,14 +1,14 @@
 #include "TMailquestionsForm.h"
 
 #include "TOpenOrNewForm.h"
-#include "records/TMainForm.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
-TMailquestionsForm::TMailquestionsForm(TMainForm& main, TOpenOrNewForm& next, QWidget* parent)
-    : WizardPage(main, QStringLiteral("Serienbrief erstellen"), parent), m_next(next) {
+TMailquestionsForm::TMailquestionsForm(const WindowContext& context, TOpenOrNewForm& next,
+                                       QWidget* parent)
+    : WizardPage(context, QStringLiteral("Serienbrief erstellen"), parent), m_next(next) {
     setObjectName(QStringLiteral("MailquestionsForm"));
     addText(QStringLiteral("Label1"), QStringLiteral("Serien-Brief Assistent"), true);
     addText(
@@ -29,7 +29,7 @@ TMailquestionsForm::TMailquestionsForm(TMainForm& main, TOpenOrNewForm& next, QW
     QPushButton* next_ = addNextButton(QStringLiteral("WeiterBitBtn"));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelpPage(m_main); });
+    connect(help, &QPushButton::clicked, this, [this] { openHelp(); });
     connect(next_, &QPushButton::clicked, this, &TMailquestionsForm::WeiterBitBtnClick);
     finish(QSize(475, 210));
 }
@@ -40,8 +40,8 @@ void TMailquestionsForm::showEvent(QShowEvent* event) {
 }
 
 void TMailquestionsForm::FormActivate() {
-    m_count->setText(QStringLiteral("Serienbrief wird für %1 markierte Datensätze erzeugt.")
-                         .arg(m_main.MarkedCount()));
+    m_count->setText(
+        QStringLiteral("Serienbrief wird für %1 markierte Datensätze erzeugt.").arg(m_markedCount));
 }
 
 void TMailquestionsForm::WeiterBitBtnClick() {

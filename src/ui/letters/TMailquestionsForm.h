@@ -8,7 +8,10 @@ class TOpenOrNewForm;
 class TMailquestionsForm : public WizardPage {
     Q_OBJECT
 public:
-    TMailquestionsForm(TMainForm& main, TOpenOrNewForm& next, QWidget* parent);
+    TMailquestionsForm(const WindowContext& context, TOpenOrNewForm& next, QWidget* parent);
+
+    // The number of marked records the next showing names.
+    void setMarkedCount(int count) { m_markedCount = count; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -19,4 +22,5 @@ private:
 
     TOpenOrNewForm& m_next;
     QLabel* m_count;
+    int m_markedCount = 0;
 };

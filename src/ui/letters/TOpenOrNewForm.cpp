@@ -1,8 +1,10 @@
 #include "TOpenOrNewForm.h"
 
+#include "LetterPaths.h"
 #include "foundations/CommandGuard.h"
+#include "foundations/UiTexts.h"
 #include "foundations/UserDialogs.h"
-#include "records/TMainForm.h"
+#include "foundations/WindowContext.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -10,8 +12,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TOpenOrNewForm::TOpenOrNewForm(TMainForm& main, QWidget* parent)
-    : WizardPage(main, QStringLiteral("Serienbrief erstellen"), parent) {
+TOpenOrNewForm::TOpenOrNewForm(const WindowContext& context, TVorlageWizzard& explanation,
+                               QWidget* parent)
+    : WizardPage(context, QStringLiteral("Serienbrief erstellen"), parent),
+      m_explanation(explanation) {
     setObjectName(QStringLiteral("OpenOrNewForm"));
     addText(QStringLiteral("Label1"), QStringLiteral("Was wollen Sie tun?"), true);
     const auto radio = [this](const QString& name, const QString& text, int spaceAbove) {
@@ -40,7 +44,7 @@ TOpenOrNewForm::TOpenOrNewForm(TMainForm& main, QWidget* parent)
     QPushButton* next = addNextButton(QStringLiteral("WeiterBitBtn"));
     connect(back, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(cancel, &QPushButton::clicked, this, &TOpenOrNewForm::AbbrechenBitBtnClick);
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelpPage(m_main); });
+    connect(help, &QPushButton::clicked, this, [this] { openHelp(); });
     connect(next, &QPushButton::clicked, this, &TOpenOrNewForm::WeiterBitBtnClick);
     finish(QSize(475, 210));
 }
@@ -77,14 +81,27 @@ void TOpenOrNewForm::WeiterBitBtnClick() {
     if (chosen == Choice::None) {
         // From here on the wizard ends however this page is left.
         m_endsWizard = true;
-        m_main.dialogs().information(QStringLiteral("Bitte zuerst eine Auswahl treffen!"));
+        m_context.dialogs.information(UiTexts::chooseFirst());
         return;
     }
-    const bool done = runGuarded(m_main.dialogs(), [&] {
-        if (chosen == Choice::OwnDocument)
-            m_main.OpenOwnDocument();
-        else
-            m_main.NewLetterFromTemplate();
+    const bool done = runGuarded(m_context.dialogs, [&] {
+        switch (chosen) {
+        case Choice::OwnDocument:
+            LetterPaths::openOwnDocument(m_context);
+            break;
+        case Choice::Labels:
+            LetterPaths::newLetterFromTemplate(m_context, LetterPaths::TemplateKind::Labels,
+                                               m_explanation);
+            break;
+        case Choice::Envelope:
+            LetterPaths::newLetterFromTemplate(m_context, LetterPaths::TemplateKind::Envelope,
+                                               m_explanation);
+            break;
+        default:
+            LetterPaths::newLetterFromTemplate(m_context, LetterPaths::TemplateKind::Letter,
+                                               m_explanation);
+            break;
+        }
     });
     // A path that failed leaves both pages open, so "Zurück" still leads to page 1.
     if (done) {

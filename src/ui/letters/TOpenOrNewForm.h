@@ -3,6 +3,7 @@
 #include "WizardPage.h"
 
 class QRadioButton;
+class TVorlageWizzard;
 
 // Page 2 of the letter wizard: an own document or a new letter, label or envelope from a
 // template. The choice stays for the next run.
@@ -11,7 +12,8 @@ class TOpenOrNewForm : public WizardPage {
 public:
     enum class Choice { None, OwnDocument, Letter, Labels, Envelope };
 
-    TOpenOrNewForm(TMainForm& main, QWidget* parent);
+    // The explanation is page 3, shown before a template opens.
+    TOpenOrNewForm(const WindowContext& context, TVorlageWizzard& explanation, QWidget* parent);
 
     Choice choice() const;
     // True when page 1 is to close behind this page.
@@ -25,6 +27,7 @@ private:
     void WeiterBitBtnClick();
     void AbbrechenBitBtnClick();
 
+    TVorlageWizzard& m_explanation;
     bool m_endsWizard = false;
     QRadioButton* m_own;
     QRadioButton* m_letter;

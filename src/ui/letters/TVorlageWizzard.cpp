@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-TVorlageWizzard::TVorlageWizzard(TMainForm& main, QWidget* parent)
-    : WizardPage(main, QStringLiteral("Vorlage erstellen"), parent) {
+TVorlageWizzard::TVorlageWizzard(const WindowContext& context, QWidget* parent)
+    : WizardPage(context, QStringLiteral("Vorlage erstellen"), parent) {
     setObjectName(QStringLiteral("VorlageWizzard"));
     addText(QStringLiteral("Label1"), QStringLiteral("Vorlage erstellen:"), true);
     addText(QStringLiteral("Label2"),
@@ -17,7 +17,7 @@ TVorlageWizzard::TVorlageWizzard(TMainForm& main, QWidget* parent)
     QPushButton* help = addButton(QStringLiteral("HilfeBitBtn"), QStringLiteral("Hilfe"));
     QPushButton* cancel = addButton(QStringLiteral("AbbrechenBitBtn"), QStringLiteral("Abbrechen"));
     QPushButton* next = addNextButton(QStringLiteral("WeiterBitBtn"));
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelpPage(m_main); });
+    connect(help, &QPushButton::clicked, this, [this] { openHelp(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(next, &QPushButton::clicked, this, &QDialog::accept);
     finish(QSize(474, 214));

@@ -6,5 +6,5 @@
 class TVorlageWizzard : public WizardPage {
     Q_OBJECT
 public:
-    TVorlageWizzard(TMainForm& main, QWidget* parent);
+    TVorlageWizzard(const WindowContext& context, QWidget* parent);
 };

@@ -1,8 +1,6 @@
 #include "WizardPage.h"
 
-#include "foundations/Shell.h"
-#include "foundations/UserDialogs.h"
-#include "records/TMainForm.h"
+#include "foundations/WindowContext.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,14 +9,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-void OpenHelpPage(TMainForm& main) {
-    if (!main.shell().open(main.folders().helpDir + main.config().helpPage))
-        main.dialogs().notice(QStringLiteral("Unable to start internet browser! Make sure you "
-                                             "have it properly set-up on your system!"));
-}
-
-WizardPage::WizardPage(TMainForm& main, const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_main(main) {
+WizardPage::WizardPage(const WindowContext& context, const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(context) {
     setWindowTitle(caption);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -29,7 +22,7 @@ WizardPage::WizardPage(TMainForm& main, const QString& caption, QWidget* parent)
     top->setSpacing(24);
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
-    const QPixmap picture(main.folders().pictureDir + main.config().wizardPicture);
+    const QPixmap picture(context.folders.pictureDir + context.config.wizardPicture);
     if (!picture.isNull())
         image->setPixmap(
             picture.scaled(95, 168, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
@@ -52,6 +45,10 @@ WizardPage::WizardPage(TMainForm& main, const QString& caption, QWidget* parent)
     m_buttons->setContentsMargins(16, 0, 16, 0);
     m_buttons->addStretch();
     layout->addLayout(m_buttons);
+}
+
+void WizardPage::openHelp() {
+    m_context.openHelpPage();
 }
 
 QLabel* WizardPage::addText(const QString& objectName, const QString& text, bool bold,

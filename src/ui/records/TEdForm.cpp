@@ -1,12 +1,12 @@
 #include "TEdForm.h"
 
-#include "TMainForm.h"
+#include "definitions/DatabaseSession.h"
 #include "definitions/Descriptors.h"
 #include "foundations/CommandGuard.h"
-#include "foundations/Shell.h"
 #include "foundations/Table.h"
 #include "foundations/TextHelpers.h"
 #include "foundations/UserDialogs.h"
+#include "foundations/WindowContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +59,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 } // namespace
 
-TEdForm::TEdForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TEdForm::TEdForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("EdForm"));
     setWindowTitle(QStringLiteral("Editor"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -123,10 +124,10 @@ TEdForm::TEdForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(mai
 void TEdForm::ShowMode(Mode mode) {
     m_mode = mode;
     m_closeAllowed = false;
-    Table* table = m_main.ActiveTable();
-    if (!runGuarded(m_main.dialogs(), [&] { BuildControls(); })) {
+    Table* table = m_context.activeTable();
+    if (!runGuarded(m_context.dialogs, [&] { BuildControls(); })) {
         if (table && table->state() != Table::State::Browse)
-            runGuarded(m_main.dialogs(), [&] { table->cancel(); });
+            runGuarded(m_context.dialogs, [&] { table->cancel(); });
         FreeControls();
         return;
     }
@@ -139,13 +140,13 @@ void TEdForm::ShowMode(Mode mode) {
     exec();
     // However the window went away, no record stays half-written.
     if (table && table->isOpen() && table->state() != Table::State::Browse)
-        runGuarded(m_main.dialogs(), [&] { table->cancel(); });
+        runGuarded(m_context.dialogs, [&] { table->cancel(); });
     FreeControls();
 }
 
 void TEdForm::BuildControls() {
     FreeControls();
-    Table* table = m_main.ActiveTable();
+    Table* table = m_context.activeTable();
     if (m_mode == Mode::New && table)
         table->append();
 
@@ -160,8 +161,8 @@ void TEdForm::BuildControls() {
 
     m_rows = new QWidget;
     m_rows->setObjectName(QStringLiteral("ScrollBoxRows"));
-    const QStringList& lines = m_main.ProfileLines();
-    const QStringList& choiceLines = m_main.ChoiceLines();
+    const QStringList& lines = m_context.session.profileLines();
+    const QStringList& choiceLines = m_context.session.choiceLines();
     QList<QLabel*> labels;
     for (int r = 1; r < lines.size(); ++r) {
         const ProfileField profile = ProfileField::fromLine(lines[r]);
@@ -245,7 +246,7 @@ void TEdForm::BuildControls() {
 }
 
 void TEdForm::loadValues() {
-    Table* table = m_main.ActiveTable();
+    Table* table = m_context.activeTable();
     if (!table || !table->isOpen())
         return;
     for (const Binding& binding : std::as_const(m_bindings)) {
@@ -261,7 +262,7 @@ void TEdForm::loadValues() {
 }
 
 void TEdForm::writeChangedValues() {
-    Table* table = m_main.ActiveTable();
+    Table* table = m_context.activeTable();
     // Compared with the record as the table holds it now, so a value written by a refused
     // save and typed back again is written back too.
     for (const Binding& binding : std::as_const(m_bindings)) {
@@ -297,8 +298,8 @@ void TEdForm::FormActivate() {
 }
 
 void TEdForm::OKSpeedButtonClick() {
-    Table* table = m_main.ActiveTable();
-    UserDialogs& dialogs = m_main.dialogs();
+    Table* table = m_context.activeTable();
+    UserDialogs& dialogs = m_context.dialogs;
     if (!table || !table->isOpen()) {
         m_closeAllowed = true;
     } else if (m_mode != Mode::Delete) {
@@ -306,7 +307,7 @@ void TEdForm::OKSpeedButtonClick() {
             writeChangedValues();
             if (table->state() != Table::State::Browse && m_hooks->ValidateRecord(*table)) {
                 table->post();
-                m_main.ShowRecordCount();
+                m_context.status.showRecordCount();
             }
         });
         m_closeAllowed = table->state() == Table::State::Browse;
@@ -317,7 +318,7 @@ void TEdForm::OKSpeedButtonClick() {
                             UserDialogs::Buttons::YesNo) == UserDialogs::Answer::Yes)
             runGuarded(dialogs, [&] {
                 table->deleteRecord();
-                m_main.ShowRecordCount();
+                m_context.status.showRecordCount();
             });
     }
     emit recordShown();
@@ -326,17 +327,15 @@ void TEdForm::OKSpeedButtonClick() {
 }
 
 void TEdForm::AbortSpeedButtonClick() {
-    Table* table = m_main.ActiveTable();
+    Table* table = m_context.activeTable();
     if (table && table->isOpen() && table->state() != Table::State::Browse)
-        runGuarded(m_main.dialogs(), [&] { table->cancel(); });
+        runGuarded(m_context.dialogs, [&] { table->cancel(); });
     m_closeAllowed = true;
     done(QDialog::Rejected);
 }
 
 void TEdForm::HilfeBitBtnClick() {
-    if (!m_main.shell().open(m_main.folders().helpDir + m_main.config().helpPage))
-        m_main.dialogs().notice(QStringLiteral("Unable to start internet browser! Make sure you "
-                                               "have it properly set-up on your system!"));
+    m_context.openHelpPage();
 }
 
 void TEdForm::reject() {

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class TMainForm;
+class WindowContext;
 
 // The record editor: one label and one input control per profile entry of the open table,
 // built for each showing, to enter, change or delete the current record.
@@ -22,7 +22,7 @@ class TEdForm : public QDialog {
 public:
     enum class Mode { New, Edit, Delete };
 
-    explicit TEdForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TEdForm(const WindowContext& context, QWidget* parent = nullptr);
 
     // Builds the controls from the open table's profile and choice lists for this showing and
     // runs the window modally in the mode.
@@ -68,7 +68,7 @@ private:
     void writeChangedValues();
     void ensureVisible(QWidget* now);
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     TDoUpdatesForm m_defaultHooks;
     TDoUpdatesForm* m_hooks = &m_defaultHooks;
     Mode m_mode = Mode::Edit;

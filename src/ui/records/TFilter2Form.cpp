@@ -1,9 +1,9 @@
 #include "TFilter2Form.h"
 
-#include "TMainForm.h"
 #include "foundations/CommandGuard.h"
 #include "foundations/DialogParts.h"
 #include "foundations/Table.h"
+#include "foundations/WindowContext.h"
 #include "records/Marking.h"
 
 #include <QKeyEvent>
@@ -12,7 +12,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
-TFilter2Form::TFilter2Form(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TFilter2Form::TFilter2Form(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     initToolWindow(*this, QStringLiteral("Filter2Form"), QStringLiteral("Filter"));
     const TextPrompt prompt = addTextPrompt(
         *this, QStringLiteral("Alle Datensätze mit folgendem Wortlaut markieren"), 6, 6);
@@ -45,13 +46,13 @@ void TFilter2Form::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFilter2Form::Edit1Change() {
-    Table* table = m_main.ActiveTable();
+    Table* table = m_context.activeTable();
     if (table && table->isOpen())
-        runGuarded(m_main.dialogs(), [&] { table->first(); });
+        runGuarded(m_context.dialogs, [&] { table->first(); });
 }
 
 // An empty text occurs in no field and marks nothing; the window stays open after marking.
 void TFilter2Form::MarkByText() {
-    m_main.runOnOpenTable([&](Table& table) { Marking::markByText(table, m_edit->text()); });
+    m_context.runOnOpenTable([&](Table& table) { Marking::markByText(table, m_edit->text()); });
     emit marked();
 }

@@ -3,14 +3,14 @@
 #include <QDialog>
 
 class QLineEdit;
-class TMainForm;
+class WindowContext;
 
 // Marks every record of the open table, from the current one on, in which any field
 // contains a text. Created once; keeps its text between showings.
 class TFilter2Form : public QDialog {
     Q_OBJECT
 public:
-    explicit TFilter2Form(TMainForm& main, QWidget* parent = nullptr);
+    explicit TFilter2Form(const WindowContext& context, QWidget* parent = nullptr);
 
 public slots:
     void MarkByText();
@@ -25,6 +25,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TMainForm& m_main;
+    const WindowContext& m_context;
     QLineEdit* m_edit = nullptr;
 };

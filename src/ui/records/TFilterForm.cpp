@@ -1,9 +1,10 @@
 #include "TFilterForm.h"
 
-#include "TMainForm.h"
+#include "definitions/DatabaseSession.h"
 #include "foundations/CommandGuard.h"
 #include "foundations/DialogParts.h"
 #include "foundations/Table.h"
+#include "foundations/WindowContext.h"
 #include "records/FilterBuilder.h"
 
 #include <QComboBox>
@@ -91,7 +92,8 @@ void refill(QComboBox* box, const QStringList& names, int defaultPosition) {
 
 } // namespace
 
-TFilterForm::TFilterForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TFilterForm::TFilterForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     initToolWindow(*this, QStringLiteral("FilterForm"), QStringLiteral("Filter"));
 
     auto* layout = new QVBoxLayout(this);
@@ -186,7 +188,7 @@ void TFilterForm::showEvent(QShowEvent* event) {
 
 void TFilterForm::FormActivate() {
     // The lists follow the database open now; the selections are kept by position.
-    const QStringList names = FilterBuilder::fieldNames(m_main.ProfileLines());
+    const QStringList names = FilterBuilder::fieldNames(m_context.session.profileLines());
     refill(m_field1, names, FilterBuilder::kDefaultFirstPosition);
     refill(m_field2, names, FilterBuilder::kDefaultSecondPosition);
     UpdateExpressionEdit();
@@ -240,23 +242,23 @@ void TFilterForm::ConectorBtnClick() {
 }
 
 void TFilterForm::OnBitBtnClick() {
-    m_main.runOnOpenTable([&](Table& table) {
+    m_context.runOnOpenTable([&](Table& table) {
         FilterBuilder::switchOn(table, m_expression->text());
-        m_main.ShowRecordCount();
+        m_context.status.showRecordCount();
     });
 }
 
 void TFilterForm::OffBitBtnClick() {
-    runGuarded(m_main.dialogs(), [&] {
-        Table* table = m_main.ActiveTable();
+    runGuarded(m_context.dialogs, [&] {
+        Table* table = m_context.activeTable();
         if (!table)
             return;
         WaitCursor wait;
         FilterBuilder::switchOff(*table);
-        m_main.ShowRecordCount();
+        m_context.status.showRecordCount();
     });
 }
 
 void TFilterForm::HilfeBitBtnClick() {
-    m_main.Hilfedatei1Click();
+    m_context.openHelpPage();
 }

@@ -6,7 +6,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TMainForm;
+class WindowContext;
 
 // Builds a filter expression for the open table from one or two conditions, shows it in an
 // editable box for experts, and switches the table's filter on or off. Created once; keeps
@@ -14,7 +14,7 @@ class TMainForm;
 class TFilterForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFilterForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TFilterForm(const WindowContext& context, QWidget* parent = nullptr);
 
 public slots:
     void Field1ComboBoxChange();
@@ -35,7 +35,7 @@ private:
     void FormActivate();
     void UpdateExpressionEdit();
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     int m_operator1Index = 1;
     int m_operator2Index = 1;
     int m_connectorIndex = 1;

@@ -1,9 +1,9 @@
 #include "TSearchForm.h"
 
-#include "TMainForm.h"
 #include "foundations/CommandGuard.h"
 #include "foundations/DialogParts.h"
 #include "foundations/Table.h"
+#include "foundations/WindowContext.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -29,7 +29,8 @@ void showLine(QLabel* line, const QString& text) {
 
 } // namespace
 
-TSearchForm::TSearchForm(TMainForm& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TSearchForm::TSearchForm(const WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     initToolWindow(*this, QStringLiteral("SearchForm"), QStringLiteral("Suchen"));
     const TextPrompt prompt = addTextPrompt(*this, QStringLiteral("Suchbegriff"), 2, 8);
     QGridLayout* layout = prompt.layout;
@@ -118,12 +119,12 @@ void TSearchForm::clearResult() {
 void TSearchForm::Edit1Change() {
     m_ok->setText(kSearch);
     clearResult();
-    Table* table = m_main.ActiveTable();
-    runGuarded(m_main.dialogs(), [&] { m_search.setTerm(m_edit->text(), table); });
+    Table* table = m_context.activeTable();
+    runGuarded(m_context.dialogs, [&] { m_search.setTerm(m_edit->text(), table); });
 }
 
 void TSearchForm::SearchNext() {
-    m_main.runOnOpenTable([&](Table& table) {
+    m_context.runOnOpenTable([&](Table& table) {
         m_resultCaption->setText(QStringLiteral("Suchergebnis:"));
         m_ok->setText(kSearchOn);
         const RecordSearch::Result result = m_search.step(table);
@@ -135,5 +136,5 @@ void TSearchForm::SearchNext() {
 }
 
 void TSearchForm::BearbeitenBitBtnClick() {
-    m_main.EditRecord();
+    emit editRequested();
 }

@@ -7,7 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
+class WindowContext;
 
 // Finds, step by step, the next record of the open table in its current order and filter in
 // which any field contains the search term, and can open the record editor on it. Created
@@ -15,7 +15,11 @@ class TMainForm;
 class TSearchForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSearchForm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TSearchForm(const WindowContext& context, QWidget* parent = nullptr);
+
+signals:
+    // The user asked for the record editor on the record found.
+    void editRequested();
 
 public slots:
     void SearchNext();
@@ -30,7 +34,7 @@ private:
     void FormActivate();
     void clearResult();
 
-    TMainForm& m_main;
+    const WindowContext& m_context;
     RecordSearch m_search;
     QLineEdit* m_edit = nullptr;
     QLabel* m_resultCaption = nullptr;

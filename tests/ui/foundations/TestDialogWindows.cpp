@@ -1,6 +1,9 @@
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
+#include "definitions/DatabaseSession.h"
 #include "export/TAsciiForm.h"
 #include "foundations/ApplicationSetup.h"
+#include "foundations/Table.h"
+#include "foundations/WindowContext.h"
 #include "import/TImportForm.h"
 #include "records/TEdForm.h"
 #include "records/TFilter2Form.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,17 +23,17 @@ namespace {
 QDialog* window(MainWindowFixture& f, const QString& name) {
     TMainForm& main = *f.main;
     if (name == u"EdForm")
-        return new TEdForm(main, &main);
+        return new TEdForm(f.context(), &main);
     if (name == u"FilterForm")
-        return new TFilterForm(main, &main);
+        return new TFilterForm(f.context(), &main);
     if (name == u"Filter2Form")
-        return new TFilter2Form(main, &main);
+        return new TFilter2Form(f.context(), &main);
     if (name == u"SearchForm")
-        return new TSearchForm(main, &main);
+        return new TSearchForm(f.context(), &main);
     if (name == u"AsciiForm")
-        return new TAsciiForm(main, &main);
+        return new TAsciiForm(f.context(), &main);
     if (name == u"ImportForm")
-        return new TImportForm(main, &main);
+        return new TImportForm(f.context(), &main);
     QDialog* built = main.findChild<QDialog*>(name);
     if (!built)
         qFatal("no window %s", qPrintable(name));
@@ -145,6 +149,36 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), target);
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(clicked, QStringList{pressed});
+    }
+
+    // A window needs no main window: the context over an open database and a status sink of
+    // the test's own carry everything it works with.
+    void windowWorksWithoutTheMainWindow() {
+        TestInstallation installation;
+        RecordingDialogs dialogs;
+        RecordingShell shell;
+        const ProductConfig config = ProductConfig::fromProgramName(QStringLiteral("quillon"));
+        const Folders folders =
+            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
+        DatabaseSession session(folders, dialogs);
+        session.open(QStringLiteral("Database.ini"));
+        struct Sink : StatusSink {
+            int counts = 0;
+            void setStatusText(const QString&) override {}
+            void showRecordCount() override { ++counts; }
+        } sink;
+        const WindowContext context(config, folders, dialogs, shell, session, sink);
+
+        TFilterForm form(context);
+        form.show();
+        form.findChild<QLineEdit*>(QStringLiteral("ExpressionEdit"))
+            ->setText(QStringLiteral("Selected='True'"));
+        form.findChild<QPushButton*>(QStringLiteral("OnBitBtn"))->click();
+        QVERIFY(session.activeTable()->filtered());
+        QCOMPARE(sink.counts, 1);
+        form.findChild<QPushButton*>(QStringLiteral("HilfeBitBtn"))->click();
+        QCOMPARE(shell.opened, QStringList{folders.helpDir + config.helpPage});
+        QVERIFY(dialogs.shown.isEmpty());
     }
 };
 

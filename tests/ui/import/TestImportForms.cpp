@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/Table.h"
 #include "records/TMainForm.h"
 

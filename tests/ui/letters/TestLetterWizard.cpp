@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/Table.h"
 #include "letters/OdtPackage.h"
 #include "records/TMainForm.h"
@@ -91,19 +91,13 @@ std::function<void(QWidget*)> choose(const char* radio) {
     };
 }
 
-struct Fixture {
-    TestInstallation installation;
+struct Fixture : MainWindowFixture {
+    // Hides the fixture's own dialogs: the wizard tests answer file questions themselves.
     WizardDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
 
-    QString lettersDir = installation.lettersDir();
-
-    Fixture() { dialogs.lettersDir = lettersDir; }
+    Fixture() : MainWindowFixture(Start::Later) { dialogs.lettersDir = lettersDir; }
     TMainForm& start() {
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")),
-            Folders::forProgramDir(installation.programDir(), lettersDir), dialogs, shell);
+        MainWindowFixture::start(QStringLiteral("quillon"), &dialogs);
         Table& table = *main->ActiveTable();
         const QList<QStringList> records = {
             {"Herr", "Meier", "Wahr"}, {"Frau", "Adler", "Falsch"}, {"Frau", "Zander", "Wahr"}};

@@ -1,10 +1,10 @@
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "TEdForm.h"
-#include "TMainForm.h"
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/Shell.h"
 #include "foundations/Table.h"
+#include "records/RecordGrid.h"
+#include "records/RecordGridModel.h"
+#include "records/TEdForm.h"
+#include "records/TMainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,14 +30,10 @@ const QStringList kExtraProfileLines = {
     QStringLiteral("Pflicht|ftString|True|20| | | | |Pflichtfeld"),
 };
 
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
+struct Fixture : MainWindowFixture {
     std::unique_ptr<TEdForm> editor;
 
-    explicit Fixture(bool extraFields = false) {
+    explicit Fixture(bool extraFields = false) : MainWindowFixture(Start::Later) {
         if (extraFields) {
             QStringList profile =
                 QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
@@ -51,14 +47,9 @@ struct Fixture {
                                     QStringLiteral("Aktiv|Wahr;Falsch"),
                                     QStringLiteral("Kategorie|Kunde;;Presse")});
         }
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")), folders, dialogs, shell);
-        editor = std::make_unique<TEdForm>(*main);
+        start();
+        editor = std::make_unique<TEdForm>(context());
     }
-
-    Table& table() { return *main->ActiveTable(); }
 
     void addRecord(const QString& name, const QString& ort) {
         table().append();

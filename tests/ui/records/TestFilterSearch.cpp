@@ -1,10 +1,10 @@
-#include "TFilter2Form.h"
-#include "TFilterForm.h"
-#include "TSearchForm.h"
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/Shell.h"
 #include "foundations/Table.h"
+#include "records/TFilter2Form.h"
+#include "records/TFilterForm.h"
 #include "records/TMainForm.h"
+#include "records/TSearchForm.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,13 +37,8 @@ struct Fixture : MainWindowFixture {
 };
 
 // The shipped database with a field of every other kind behind its own, and three records.
-struct KindsFixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<TMainForm> main;
-
-    KindsFixture() {
+struct KindsFixture : MainWindowFixture {
+    KindsFixture() : MainWindowFixture(Start::Later) {
         QStringList profile =
             QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -54,10 +49,7 @@ struct KindsFixture {
                 << QStringLiteral("Zeit|ftTime|False|0| | | | |Zeit")
                 << QStringLiteral("Aktiv|ftBoolean|False|0| | | | |Aktiv");
         installation.writeFile(QStringLiteral("Data/database.pro"), profile);
-        main = std::make_unique<TMainForm>(
-            ProductConfig::fromProgramName(QStringLiteral("quillon")),
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir()), dialogs,
-            shell);
+        start();
         const QList<QStringList> records = {
             {"14", "1,5", "14", "15.03.2024", "08:05", "Wahr"},
             {"140", "14,25", "1400,5", "15.03.1999", "18:30", "Falsch"},
@@ -140,7 +132,7 @@ private slots:
         QFETCH(QString, value2);
         QFETCH(QString, expression);
         Fixture f;
-        TFilterForm form(*f.main);
+        TFilterForm form(f.context());
         form.show();
         child<QComboBox>(form, "Field1ComboBox")->setCurrentIndex(field1);
         click(child<QToolButton>(form, "Operate1Btn"), operatorClicks1);
@@ -159,7 +151,7 @@ private slots:
 
     void filterWindowStartsWithDefaultsAndKeepsItsState() {
         Fixture f;
-        TFilterForm form(*f.main);
+        TFilterForm form(f.context());
         form.show();
         auto* field1 = child<QComboBox>(form, "Field1ComboBox");
         auto* field2 = child<QComboBox>(form, "Field2ComboBox");
@@ -199,7 +191,7 @@ private slots:
     void filterOnAndOff() {
         Fixture f;
         f.add(QStringLiteral("O'Brien"), QStringLiteral("Dublin"), QStringLiteral("Falsch"));
-        TFilterForm form(*f.main);
+        TFilterForm form(f.context());
         form.show();
         child<QComboBox>(form, "Field1ComboBox")->setCurrentIndex(7);
         QTest::keyClicks(child<QLineEdit>(form, "Exp1Edit"), QStringLiteral("mei"));
@@ -266,7 +258,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, records);
         KindsFixture f;
-        TFilterForm form(*f.main);
+        TFilterForm form(f.context());
         form.show();
         auto* fields = child<QComboBox>(form, "Field1ComboBox");
         fields->setCurrentIndex(fields->findText(field));
@@ -280,7 +272,7 @@ private slots:
 
     void filterStaysOnAfterClosing() {
         Fixture f;
-        TFilterForm form(*f.main);
+        TFilterForm form(f.context());
         form.show();
         child<QLineEdit>(form, "ExpressionEdit")->setText(QStringLiteral("Selected='True'"));
         click(child<QPushButton>(form, "OnBitBtn"));
@@ -291,7 +283,7 @@ private slots:
 
     void markByTextThroughTheWindow() {
         Fixture f;
-        TFilter2Form form(*f.main);
+        TFilter2Form form(f.context());
         form.show();
         auto* edit = child<QLineEdit>(form, "Edit1");
         QCOMPARE(form.focusWidget(), edit);
@@ -337,10 +329,10 @@ private slots:
 
     void searchStepsThroughTheHits() {
         Fixture f;
-        TSearchForm form(*f.main);
+        TSearchForm form(f.context());
         QStringList edited;
-        f.main->setCommand(QStringLiteral("EditRecord"),
-                           [&] { edited.append(f.table().text(QStringLiteral("Name"))); });
+        QObject::connect(&form, &TSearchForm::editRequested,
+                         [&] { edited.append(f.table().text(QStringLiteral("Name"))); });
         form.show();
         auto* edit = child<QLineEdit>(form, "Edit1");
         auto* ok = child<QPushButton>(form, "OKButton");
@@ -385,7 +377,7 @@ private slots:
 
     void searchShownAgainStartsAtTheCurrentRecord() {
         Fixture f;
-        TSearchForm form(*f.main);
+        TSearchForm form(f.context());
         form.show();
         auto* edit = child<QLineEdit>(form, "Edit1");
         edit->setText(QStringLiteral("köln"));

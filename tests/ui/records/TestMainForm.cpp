@@ -1,10 +1,10 @@
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "foundations/FileNames.h"
 #include "foundations/Shell.h"
 #include "foundations/StoreLock.h"
 #include "foundations/Table.h"
+#include "records/RecordGrid.h"
+#include "records/RecordGridModel.h"
 #include "records/TMainForm.h"
 
 #include <QAction>
@@ -23,16 +23,11 @@
 
 namespace {
 
-struct Fixture {
-    TestInstallation installation;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-
+// Each test starts the main windows it needs and owns them.
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(Start::Later) {}
     std::unique_ptr<TMainForm> start(const QString& program = QStringLiteral("quillon")) {
-        const Folders folders =
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        return std::make_unique<TMainForm>(ProductConfig::fromProgramName(program), folders,
-                                           dialogs, shell);
+        return makeMainWindow(program);
     }
 };
 
@@ -148,6 +143,28 @@ private slots:
         QCOMPARE(f.dialogs.texts(), QStringList(2, QStringLiteral("Zuerst Datenbank öffnen!")));
     }
 
+    // Every command has its handler once the subsystems registered theirs, except the ones
+    // whose windows this version does not have: they stay visible and disabled.
+    void onlyCommandsWithoutWindowsStayUnregistered() {
+        Fixture f;
+        auto form = f.start(QStringLiteral("quillon_db"));
+        const QList<CommandId> waiting = {CommandId::CopyDBGridToClipboardClick,
+                                          CommandId::OpenModeClick,
+                                          CommandId::NeueDatenbankerzeugen1Click,
+                                          CommandId::Datenbanklschen2Click,
+                                          CommandId::Datentransfer1Click,
+                                          CommandId::Backup2Click,
+                                          CommandId::Restore1Click};
+        for (int i = 0; i < kCommandCount; ++i) {
+            const auto id = CommandId(i);
+            QVERIFY2(form->commands().isDefined(id) != waiting.contains(id),
+                     MainCommands::info(id).name);
+        }
+        QVERIFY(!form->findChild<QAction*>(QStringLiteral("Backup2"))->isEnabled());
+        QVERIFY(form->findChild<QAction*>(QStringLiteral("Backup2"))->isVisible());
+        QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
+    }
+
     void markingByDoubleClickAndSpace() {
         Fixture f;
         auto form = f.start();
@@ -165,7 +182,7 @@ private slots:
 
         // Any other cell opens the editor.
         int edits = 0;
-        form->setCommand(QStringLiteral("EditRecord"), [&] { ++edits; });
+        form->commands().define(CommandId::EditRecord, [&] { ++edits; });
         selectCell(*form, 0, QStringLiteral("Name"));
         form->DBGrid1DblClick();
         QCOMPARE(edits, 1);
@@ -268,7 +285,8 @@ private slots:
         QVERIFY(!form->ActiveTable()->filtered());
         addRecords(*form->ActiveTable(), {{"Adler", "", "Wahr"}, {"Zander", "", "Wahr"}});
         int wizard = 0;
-        form->setCommand(QStringLiteral("LetterWizard"), [&] { ++wizard; });
+        QObject::disconnect(form.get(), &TMainForm::letterWizardRequested, nullptr, nullptr);
+        QObject::connect(form.get(), &TMainForm::letterWizardRequested, [&] { ++wizard; });
         form->MailBitBtnClick();
         QCOMPARE(form->MarkedCount(), 2);
         QCOMPARE(wizard, 1);

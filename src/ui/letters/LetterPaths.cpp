@@ -1,0 +1,104 @@
+#include "LetterPaths.h"
+
+#include "TVorlageWizzard.h"
+#include "definitions/DatabaseSession.h"
+#include "foundations/CommandGuard.h"
+#include "foundations/Table.h"
+#include "foundations/UserDialogs.h"
+#include "foundations/WindowContext.h"
+#include "letters/MergeData.h"
+#include "letters/OdtMerge.h"
+#include "letters/Templates.h"
+#include "letters/WordProcessor.h"
+
+namespace {
+
+// The word processor reads the merge data file as Windows-1252; names it cannot hold whole
+// are worth a word before the user looks at the letters.
+void noteReplacements(UserDialogs& dialogs, const MergeData& written) {
+    if (const QString note = MergeDataFile::replacementNote(written); !note.isEmpty())
+        dialogs.information(note);
+}
+
+// Writes the merge data file of the marked records; false when there was nothing to write.
+bool writeMergeData(const WindowContext& context, MergeData& data) {
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = WriteSerienbriefFile(*context.activeTable(), context.session.profileLines(),
+                                       context.folders, context.dialogs, &data);
+    }
+    context.status.showRecordCount();
+    noteReplacements(context.dialogs, data);
+    return written;
+}
+
+void startWordProcessor(const WindowContext& context, const QString& documentPath) {
+    if (!WordProcessor::start(context.shell, context.folders.programDir, documentPath))
+        context.dialogs.notice(WordProcessor::failureMessage());
+}
+
+void showTableAgain(const WindowContext& context) {
+    Table* table = context.activeTable();
+    if (!table->isOpen())
+        table->open();
+    table->setFiltered(false);
+}
+
+} // namespace
+
+void LetterPaths::newLetterFromTemplate(const WindowContext& context, TemplateKind kind,
+                                        TVorlageWizzard& explanation) {
+    MergeData data;
+    const bool written = writeMergeData(context, data);
+    QString filter;
+    switch (kind) {
+    case TemplateKind::Labels:
+        filter = Templates::labelFilter();
+        break;
+    case TemplateKind::Envelope:
+        filter = Templates::envelopeFilter();
+        break;
+    case TemplateKind::Letter:
+        filter = Templates::letterFilter();
+        break;
+    }
+    if (!written || explanation.exec() != QDialog::Accepted)
+        return;
+    const QString chosen =
+        context.dialogs.openFileName(QStringLiteral("Öffnen"), context.folders.lettersDir, filter);
+    if (chosen.isEmpty())
+        return;
+    startWordProcessor(context, chosen);
+    showTableAgain(context);
+}
+
+void LetterPaths::openOwnDocument(const WindowContext& context) {
+    MergeData data;
+    const bool written = writeMergeData(context, data);
+    QString chosen;
+    {
+        // The catalogued templates are out of the list while the user picks a document.
+        Templates::Hidden hidden(context.folders.lettersDir);
+        if (!written)
+            return;
+        chosen = context.dialogs.openFileName(QStringLiteral("Öffnen"), context.folders.lettersDir,
+                                              Templates::ownDocumentFilter());
+    }
+    if (chosen.isEmpty())
+        return;
+    QString document = chosen;
+    if (Templates::isOpenDocumentText(chosen)) {
+        if (OdtMerge::fieldNames(chosen).isEmpty()) {
+            context.dialogs.information(OdtMerge::noFieldsMessage(chosen) +
+                                        QStringLiteral(" Das Dokument wird unverändert geöffnet."));
+        } else {
+            WaitCursor wait;
+            context.status.setStatusText(QStringLiteral("Serienbrief wird erstellt …"));
+            document = OdtMerge::outputPathFor(chosen, context.folders.lettersDir);
+            context.runClearingStatus([&] { OdtMerge::merge(chosen, data, document); });
+        }
+    }
+    startWordProcessor(context, document);
+    showTableAgain(context);
+}
