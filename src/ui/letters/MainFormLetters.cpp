@@ -61,7 +61,10 @@ void TMainForm::NewLetterFromTemplate() {
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, m_dialogs, &data);
+        QStringList problems;
+        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, problems, &data);
+        for (const QString& problem : problems)
+            m_dialogs.error(problem);
     }
     ShowRecordCount();
     noteReplacements(m_dialogs, data);
@@ -94,7 +97,10 @@ void TMainForm::OpenOwnDocument() {
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, m_dialogs, &data);
+        QStringList problems;
+        written = WriteSerienbriefFile(*ActiveTable(), ProfileLines(), m_folders, problems, &data);
+        for (const QString& problem : problems)
+            m_dialogs.error(problem);
     }
     ShowRecordCount();
     noteReplacements(m_dialogs, data);

@@ -111,7 +111,7 @@ QFont gridFont() {
 TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
                      Shell& shell, QWidget* parent)
     : QMainWindow(parent), m_config(config), m_folders(folders), m_dialogs(dialogs), m_shell(shell),
-      m_session(folders, dialogs) {
+      m_session(folders) {
     setObjectName(QStringLiteral("MainForm"));
     for (const CommandInfo& info : kCommands)
         m_commands.insert(QString::fromLatin1(info.name), Command{nullptr, info.needsDatabase});
@@ -647,7 +647,10 @@ void TMainForm::FormActivate() {
         UserDialogs& m_inner;
         bool& m_shown;
     } observer(m_dialogs, shown);
-    runGuarded(observer, [&] { StartupChecks::checkSettingsFile(m_folders.programDir, observer); });
+    runGuarded(observer, [&] {
+        for (const QString& problem : StartupChecks::checkSettingsFile(m_folders.programDir))
+            observer.error(problem);
+    });
     m_skipNextActivation = shown;
 }
 
@@ -701,7 +704,18 @@ void TMainForm::FreeTables() {
 }
 
 void TMainForm::PrepareTables() {
-    m_session.prepareTables();
+    // A table the store would not create is reported before whatever stopped the work.
+    const auto showNotices = [this] {
+        for (const QString& notice : m_session.takeNotices())
+            m_dialogs.error(notice);
+    };
+    try {
+        m_session.prepareTables();
+    } catch (...) {
+        showNotices();
+        throw;
+    }
+    showNotices();
 }
 
 bool TMainForm::OpenTable(int n) {

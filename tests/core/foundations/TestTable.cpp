@@ -3,6 +3,7 @@
 #include "foundations/FieldValues.h"
 #include "foundations/GermanCollation.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreAccess.h"
 #include "foundations/StoreLock.h"
 #include "foundations/Table.h"
 
@@ -28,12 +29,12 @@ void addRecord(Table& table, const QString& name, const QString& ort, bool selec
 // The SQL of the table's index of that name, empty when the file has none.
 QString indexSql(const Table& table, const QString& name) {
     QString sql;
-    table.forEachRow(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name},
-                     [&](sqlite3_stmt* row) {
-                         sql = QString::fromUtf8(
-                             reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
-                         return false;
-                     });
+    StoreAccess::forEachRow(table, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                            {name}, [&](sqlite3_stmt* row) {
+                                sql = QString::fromUtf8(
+                                    reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+                                return false;
+                            });
     return sql;
 }
 
@@ -505,13 +506,13 @@ private slots:
         QString shown;
         try {
             if (fault == u"full") {
-                sqlite3_exec(m_table.connection(), "PRAGMA max_page_count = 2", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(StoreAccess::connection(m_table), "PRAGMA max_page_count = 2", nullptr,
+                             nullptr, nullptr);
                 for (int i = 0; i < 1000; ++i)
                     addRecord(m_table, QStringLiteral("N%1").arg(i), QString(20, u'x'));
             } else if (fault == u"read-only") {
-                sqlite3_exec(m_table.connection(), "PRAGMA query_only = 1", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(StoreAccess::connection(m_table), "PRAGMA query_only = 1", nullptr,
+                             nullptr, nullptr);
                 addRecord(m_table, QStringLiteral("Neu"), QStringLiteral("Ort"));
             } else if (fault == u"columns") {
                 TableDefinition definition;
