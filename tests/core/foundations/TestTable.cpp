@@ -5,6 +5,7 @@
 #include "foundations/QuillonError.h"
 #include "foundations/StoreAccess.h"
 #include "foundations/StoreLock.h"
+#include "foundations/StoreOperations.h"
 #include "foundations/Table.h"
 
 #include <QFile>
@@ -488,6 +489,33 @@ private slots:
     }
 
     // The store's own English texts reach nobody: each fault is told in German.
+    void transactionRollsBackUnlessCommittedOrKept_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("records");
+        QTest::newRow("left without commit") << "none" << 4;
+        QTest::newRow("committed") << "commit" << 3;
+        QTest::newRow("kept after a failure") << "keep" << 3;
+    }
+    void transactionRollsBackUnlessCommittedOrKept() {
+        QFETCH(QString, end);
+        QFETCH(int, records);
+        {
+            Transaction transaction(m_table);
+            QVERIFY(m_table.inTransaction());
+            QCOMPARE(StoreOperations::deleteWhere(
+                         m_table, RecordCondition::isSet(m_table, QStringLiteral("Selected")) &&
+                                      RecordCondition::keysBetween(1, 1)),
+                     1);
+            if (end == u"commit")
+                transaction.commit();
+            else if (end == u"keep")
+                transaction.keepWhatIsDone();
+        }
+        QVERIFY(!m_table.inTransaction());
+        m_table.refresh();
+        QCOMPARE(m_table.recordCount(), records);
+    }
+
     void storeFaultsInGerman_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
