@@ -2,27 +2,20 @@
 
 #include "AddressGenerator.h"
 #include "definitions/DatabaseSession.h"
+#include "foundations/FileNames.h"
+#include "foundations/GermanCollation.h"
 #include "foundations/ProductConfig.h"
 #include "foundations/QuillonError.h"
 #include "foundations/Table.h"
-#include "foundations/UserDialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace {
-
-// Nobody answers questions while data is prepared: a message is an error.
-class FailingDialogs : public UserDialogs {
-public:
-    Answer message(Kind, const QString& text, Buttons) override { throw QuillonError(text); }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-};
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -67,15 +60,27 @@ void writeDelimitedFile(const QString& path, std::int64_t n, const Poll& poll) {
 }
 
 void fillDatabase(const QString& installationDir, std::int64_t n, const Poll& poll) {
-    FailingDialogs dialogs;
-    DatabaseSession session(Folders::forProgramDir(installationDir + u'/',
-                                                   installationDir + QStringLiteral("/MyLetters/")),
-                            dialogs);
+    DatabaseSession session(Folders::forProgramDir(
+        installationDir + u'/', installationDir + QStringLiteral("/MyLetters/")));
     session.open(QStringLiteral("Database.ini"));
+    // While data is prepared a notice is an error.
+    if (const QStringList notices = session.takeNotices(); !notices.isEmpty())
+        throw QuillonError(notices.join(u'\n'));
     Table* table = session.activeTable();
     if (!table)
         throw QuillonError(QStringLiteral("Die Adressdatenbank ist nicht offen."));
-    sqlite3* db = table->connection();
+    // Written through a connection of its own: filling is set-up, not a measured operation,
+    // and one plain prepared insert is the quickest way to a million records.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(FileNames::resolve(table->tableName())).constData(), &db,
+                        SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw QuillonError(reason);
+    }
+    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+    // The table's indexes sort in German dictionary order.
+    GermanCollation::registerOn(db);
 
     QStringList columns = AddressGenerator::columns();
     QString sql = QStringLiteral("INSERT INTO records (Selected, Invalid");

@@ -56,7 +56,7 @@ struct Context {
     }
     Table& table() {
         if (!session) {
-            session = std::make_unique<DatabaseSession>(folders(), dialogs);
+            session = std::make_unique<DatabaseSession>(folders());
             session->open(QStringLiteral("Database.ini"));
         }
         if (!session->activeTable())
@@ -199,8 +199,9 @@ Steps stepsFor(const QString& name) {
                     Marking::markIdRange(c.table(), 1, std::max(1, c.records / 10));
                 },
                 [](Context& c) {
+                    QStringList problems;
                     if (!WriteSerienbriefFile(c.table(), c.session->profileLines(), c.folders(),
-                                              c.dialogs))
+                                              problems))
                         throw QuillonError(MergeDataFile::cannotWriteMessage());
                 }};
     if (name == u"letter")
@@ -210,8 +211,9 @@ Steps stepsFor(const QString& name) {
                 },
                 [](Context& c) {
                     MergeData data;
+                    QStringList problems;
                     if (!WriteSerienbriefFile(c.table(), c.session->profileLines(), c.folders(),
-                                              c.dialogs, &data))
+                                              problems, &data))
                         throw QuillonError(MergeDataFile::cannotWriteMessage());
                     const QString document =
                         c.dir + QStringLiteral("/MyLetters/Brief-Vorlage DIN 5008.odt");

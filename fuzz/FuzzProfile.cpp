@@ -4,24 +4,10 @@
 #include "definitions/Descriptors.h"
 #include "definitions/TableCreation.h"
 #include "foundations/Table.h"
-#include "foundations/UserDialogs.h"
 #include "import/TextImport.h"
 #include "records/GridColumns.h"
 
 #include <QFile>
-
-namespace {
-
-// Table creation reports a refused definition through a message; the fuzzer only answers.
-class SilentDialogs : public UserDialogs {
-public:
-    Answer message(Kind, const QString&, Buttons) override { return Answer::Ok; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString dataDir = FuzzSupport::workDir();
@@ -41,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GridColumns::ApplyDisplayNames(columns, lines);
             TextImport::mappingFromProfile(lines);
 
-            SilentDialogs dialogs;
-            if (!CreateTableFromProfile(dataDir, name, dialogs))
+            QStringList problems;
+            if (!CreateTableFromProfile(dataDir, name, problems))
                 return;
             Table table;
             table.setTableName(DescriptorPaths::tableFile(dataDir, name));

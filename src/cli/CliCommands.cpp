@@ -40,6 +40,21 @@ QString records(int count) {
     return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
 }
 
+void openSession(DatabaseSession& session, const QString& tableList, QTextStream& err) {
+    const auto printNotices = [&] {
+        for (const QString& notice : session.takeNotices())
+            err << notice << '\n';
+        err.flush();
+    };
+    try {
+        session.open(tableList);
+    } catch (...) {
+        printNotices();
+        throw;
+    }
+    printNotices();
+}
+
 namespace {
 
 void applyFilter(Table& table, QStringList& args) {
@@ -162,7 +177,7 @@ int emptyDatabase(CliContext& context) {
     QList<GridColumn> columns;
     const bool hadLayout = GridLayout::read(layoutFile, &columns);
     const QString tableList = Marking::emptyDatabase(table);
-    context.session.open(tableList);
+    openSession(context.session, tableList, context.err);
     if (hadLayout)
         GridLayout::write(layoutFile, columns);
     context.out << "Datenbank geleert: " << records(count) << " gelöscht\n";

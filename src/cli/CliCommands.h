@@ -34,6 +34,9 @@ class Table;
 // Takes "--name VALUE" out of the arguments; empty when absent.
 QString takeOption(QStringList& args, const QString& name, bool* present = nullptr);
 void requireNoMoreArguments(const QStringList& args);
+// Opens the database (nothing for an empty name); the notices the opening leaves go to err,
+// before any error it ends with.
+void openSession(DatabaseSession& session, const QString& tableList, QTextStream& err);
 // The database's open table; "Zuerst Datenbank öffnen!" when there is none.
 Table& openTable(CliContext& context);
 // "1 Datensatz", "N Datensätze".

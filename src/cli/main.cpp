@@ -4,7 +4,6 @@
 #include "foundations/ProductConfig.h"
 #include "foundations/QuillonError.h"
 #include "foundations/StartupChecks.h"
-#include "foundations/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,24 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// On the command line nobody answers questions: messages go to stderr and every
-// confirmation is taken as given.
-class StderrDialogs : public UserDialogs {
-public:
-    explicit StderrDialogs(QTextStream& err) : m_err(err) {}
-    Answer message(Kind, const QString& text, Buttons buttons) override {
-        m_err << text << '\n';
-        m_err.flush();
-        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folderName(const QString&, const QString&) override { return {}; }
-
-private:
-    QTextStream& m_err;
-};
 
 void printUsage(QTextStream& err) {
     err << "Aufruf: quillon-cli [--home ORDNER] [--letters ORDNER] [--db TABELLENLISTE] "
@@ -94,7 +75,6 @@ int main(int argc, char* argv[]) {
     }
 
     const Folders folders = Folders::forProgramDir(home, letters);
-    StderrDialogs dialogs(err);
     // Held for the whole run, so a second run started at the same moment waits for nothing
     // and is refused at once.
     if (!StartupChecks::claimDataFolder(folders.dataDir)) {
@@ -106,8 +86,8 @@ int main(int argc, char* argv[]) {
         ~Claim() { StartupChecks::releaseDataFolder(dataDir); }
     } claim{folders.dataDir};
     try {
-        DatabaseSession session(folders, dialogs);
-        session.open(tableList);
+        DatabaseSession session(folders);
+        openSession(session, tableList, err);
         CliContext context{session, args, out, err};
         const int status = command->run(context);
         out.flush();

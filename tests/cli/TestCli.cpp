@@ -5,6 +5,7 @@
 #include "import/TextImport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,6 +95,22 @@ private slots:
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("1\n"));
+    }
+
+    // A table the store refuses to create is reported first, then the error that stops the run.
+    void refusedTableIsReportedBeforeTheError() {
+        TestInstallation installation;
+        QStringList profile =
+            QString::fromLatin1(installation.readBytes(QStringLiteral("Data/database.pro")))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        profile.append(QStringLiteral("Zweit|ftInteger|False|0|Zweit|Zweit|x|False|Zweit"));
+        installation.writeFile(QStringLiteral("Data/database.pro"), profile);
+        QFile::remove(installation.dataDir() + QStringLiteral("database.DB"));
+        const CliRun run = runCli(installation, {"count"});
+        QCOMPARE(run.status, 1);
+        const qsizetype notice = run.err.indexOf(QStringLiteral("Database not created!\n"));
+        const qsizetype error = run.err.indexOf(QStringLiteral("wurde nicht gefunden"));
+        QVERIFY2(notice >= 0 && error > notice, qPrintable(run.err));
     }
 
     void bulkCommands_data() {

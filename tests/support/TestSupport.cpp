@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "foundations/StoreAccess.h"
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 #include "letters/OdtPackage.h"
@@ -79,12 +80,14 @@ CliRun runCli(const TestInstallation& installation, const QStringList& args) {
 
 int indexCount(const Table& table) {
     int count = 0;
-    table.forEachRow(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
-                                    "AND tbl_name = 'records'"),
-                     {}, [&](sqlite3_stmt* row) {
-                         count = sqlite3_column_int(row, 0);
-                         return false;
-                     });
+    StoreAccess::forEachRow(
+        table,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                       "AND tbl_name = 'records'"),
+        {}, [&](sqlite3_stmt* row) {
+            count = sqlite3_column_int(row, 0);
+            return false;
+        });
     return count;
 }
 

@@ -43,6 +43,11 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&) override;
     QString folderName(const QString&, const QString&) override;
     QStringList texts() const;
+    // Shows problems that core handed back as its callers do: each as an error.
+    void showErrors(const QStringList& problems) {
+        for (const QString& problem : problems)
+            error(problem);
+    }
 };
 
 // Records every outside start; reports success unless told otherwise.

@@ -6,8 +6,13 @@
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 
-DatabaseSession::DatabaseSession(const Folders& folders, UserDialogs& dialogs)
-    : m_folders(folders), m_dialogs(dialogs) {}
+#include <utility>
+
+DatabaseSession::DatabaseSession(const Folders& folders) : m_folders(folders) {}
+
+QStringList DatabaseSession::takeNotices() {
+    return std::exchange(m_notices, {});
+}
 
 DatabaseSession::~DatabaseSession() {
     freeTables();
@@ -46,7 +51,7 @@ void DatabaseSession::prepareTables() {
     for (int n = 1; n <= TableList::tableCount(m_tableLines); ++n) {
         const QString name = TableList::tableName(m_tableLines, n, m_tableListFile);
         if (!FileNames::exists(DescriptorPaths::tableFile(m_folders.dataDir, name)))
-            CreateTableFromProfile(m_folders.dataDir, name, m_dialogs);
+            CreateTableFromProfile(m_folders.dataDir, name, m_notices);
         auto* table = new Table;
         table->setObjectName(QStringLiteral("Table%1").arg(n));
         m_tables.append(table);

@@ -7,13 +7,12 @@
 #include <QStringList>
 
 class Table;
-class UserDialogs;
 
 // The open database: the table objects of its table list and the descriptor lines of the
 // table shown. The main window and the command-line tool open databases through it.
 class DatabaseSession {
 public:
-    DatabaseSession(const Folders& folders, UserDialogs& dialogs);
+    explicit DatabaseSession(const Folders& folders);
     ~DatabaseSession();
     DatabaseSession(const DatabaseSession&) = delete;
     DatabaseSession& operator=(const DatabaseSession&) = delete;
@@ -26,8 +25,12 @@ public:
     void freeTables();
     // Replaces the table lines by those of the table list in the data folder.
     void loadTableList(const QString& tableListName);
-    // Creates the table objects for the table lines, creating missing table files first.
+    // Creates the table objects for the table lines, creating missing table files first. A
+    // table file the store refuses to create leaves a notice and the work goes on.
     void prepareTables();
+    // The notices since the last call ("Database not created!"), for the caller to show as
+    // errors, also when the work that left them failed afterwards.
+    QStringList takeNotices();
     // Opens table line n (from 1); false when there is no such line.
     bool openTable(int n);
 
@@ -47,7 +50,7 @@ public:
 
 private:
     Folders m_folders;
-    UserDialogs& m_dialogs;
+    QStringList m_notices;
     QList<Table*> m_tables;
     Table* m_active = nullptr;
     QString m_tableListFile;

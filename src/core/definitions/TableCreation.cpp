@@ -5,7 +5,6 @@
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 #include "foundations/TextHelpers.h"
-#include "foundations/UserDialogs.h"
 
 #include <limits>
 
@@ -57,7 +56,7 @@ int sizeOf(const QString& text, int line, const QString& profilePath) {
 
 } // namespace
 
-bool CreateTableFromProfile(const QString& dataDir, const QString& name, UserDialogs& dialogs) {
+bool CreateTableFromProfile(const QString& dataDir, const QString& name, QStringList& problems) {
     const QString profilePath = DescriptorPaths::profileFile(dataDir, name);
     const QStringList lines = TextFile::readLines(profilePath);
 
@@ -94,7 +93,7 @@ bool CreateTableFromProfile(const QString& dataDir, const QString& name, UserDia
         Table::create(DescriptorPaths::tableFile(dataDir, name), definition);
     } catch (const QuillonError& refusal) {
         qWarning("%s: %s", qPrintable(name), refusal.what());
-        dialogs.error(QStringLiteral("Database not created!"));
+        problems.append(QStringLiteral("Database not created!"));
         return false;
     }
     return true;

@@ -3,8 +3,8 @@
 #include "definitions/Descriptors.h"
 #include "foundations/AtomicFile.h"
 #include "foundations/FieldValues.h"
-#include "foundations/FilterParser.h"
 #include "foundations/QuillonError.h"
+#include "foundations/RecordReader.h"
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 #include "foundations/TextHelpers.h"
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sqlite3.h>
 
 namespace TextExport {
 
@@ -99,46 +98,41 @@ bool isAscii(const char* data, qsizetype size) {
 
 // The text form of a column (as Table::text gives it), written padded to the width; true when
 // characters of it were written as "?".
-bool writeValue(Writer& out, const FieldDef& field, sqlite3_stmt* row, int column, int width) {
+bool writeValue(Writer& out, const FieldDef& field, const RecordReader& row, int column,
+                int width) {
     const qsizetype replacedBefore = out.replaced();
     qsizetype length = 0;
-    if (sqlite3_column_type(row, column) != SQLITE_NULL) {
+    if (!row.isNull(column)) {
         QString text;
         bool asText = false;
         switch (field.kind) {
         case FieldKind::Logical:
-            text = sqlite3_column_int64(row, column) != 0 ? QStringLiteral("Wahr")
-                                                          : QStringLiteral("Falsch");
+            text = row.integer(column) != 0 ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
             asText = true;
             break;
         case FieldKind::Integer:
         case FieldKind::AutoInc: {
-            const QByteArray digits = QByteArray::number(sqlite3_column_int64(row, column));
+            const QByteArray digits = QByteArray::number(row.integer(column));
             out.ascii(digits.constData(), digits.size());
             length = digits.size();
             break;
         }
         case FieldKind::Float:
         case FieldKind::Currency:
-            text = FieldValues::toText(field, sqlite3_column_double(row, column));
+            text = FieldValues::toText(field, row.real(column));
             asText = true;
             break;
-        case FieldKind::Date: {
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-            text = FieldValues::toText(
-                field, QDate::fromString(QString::fromUtf8(raw, sqlite3_column_bytes(row, column)),
-                                         Qt::ISODate));
+        case FieldKind::Date:
+            text = FieldValues::toText(field, row.date(column));
             asText = true;
             break;
-        }
         default: {
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-            const qsizetype size = sqlite3_column_bytes(row, column);
-            if (isAscii(raw, size)) {
-                out.ascii(raw, size);
-                length = size;
+            const QByteArrayView raw = row.utf8(column);
+            if (isAscii(raw.data(), raw.size())) {
+                out.ascii(raw.data(), raw.size());
+                length = raw.size();
             } else {
-                text = QString::fromUtf8(raw, size);
+                text = QString::fromUtf8(raw);
                 asText = true;
             }
         }
@@ -239,21 +233,10 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
             out.endLine();
         }
 
-        QStringList columns;
-        for (int field : fields)
-            columns.append(quoteIdentifier(table.fields()[field].name));
-        if (columns.isEmpty())
-            columns.append(QStringLiteral("rowid"));
-        const CompiledFilter condition = table.activeCondition();
-        QString sql = QStringLiteral("SELECT %1 FROM %2")
-                          .arg(columns.join(QStringLiteral(", ")), Table::recordsTable());
-        if (!condition.sql.isEmpty())
-            sql += QStringLiteral(" WHERE ") + condition.sql;
-        sql += QStringLiteral(" ORDER BY ") + table.orderClause();
-
         QElapsedTimer sinceReport;
         sinceReport.start();
-        table.forEachRow(sql, condition.binds, [&](sqlite3_stmt* row) {
+        RecordReader row(table, fields);
+        while (row.next()) {
             bool replaced = false;
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 if (writeValue(out, table.fields()[fields[i]], row, static_cast<int>(i),
@@ -270,8 +253,7 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
                 progress(QStringLiteral("Export: %1 von %2").arg(result.records).arg(total));
                 sinceReport.start();
             }
-            return true;
-        });
+        }
         out.commit();
     } catch (...) {
         try {

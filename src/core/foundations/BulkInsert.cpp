@@ -1,9 +1,9 @@
 #include "BulkInsert.h"
 
-#include "ErrorTexts.h"
 #include "FieldValues.h"
 #include "FilterParser.h"
 #include "QuillonError.h"
+#include "StoreAccess.h"
 #include "Table.h"
 #include "TextHelpers.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 QuillonError storeError(sqlite3* db) {
-    return QuillonError(QStringLiteral("Fehler der Tabelle: %1").arg(ErrorTexts::storeReason(db)));
+    return StoreAccess::storeError(db);
 }
 
 bool isTextKind(FieldKind kind) {
@@ -71,12 +71,13 @@ BulkInsert::BulkInsert(Table& table, const QList<int>& fields, qint64 expectedRe
         if (defs[i].kind != FieldKind::AutoInc || i == keyField)
             continue;
         qint64 last = 0;
-        table.forEachRow(QStringLiteral("SELECT ifnull(max(%1),0) FROM %2")
-                             .arg(quoteIdentifier(defs[i].name), Table::recordsTable()),
-                         {}, [&](sqlite3_stmt* row) {
-                             last = sqlite3_column_int64(row, 0);
-                             return false;
-                         });
+        StoreAccess::forEachRow(table,
+                                QStringLiteral("SELECT ifnull(max(%1),0) FROM %2")
+                                    .arg(quoteIdentifier(defs[i].name), Table::recordsTable()),
+                                {}, [&](sqlite3_stmt* row) {
+                                    last = sqlite3_column_int64(row, 0);
+                                    return false;
+                                });
         m_counters.emplace_back(static_cast<int>(columns.size()), last);
         columns.append(quoteIdentifier(defs[i].name));
     }
@@ -96,14 +97,16 @@ BulkInsert::BulkInsert(Table& table, const QList<int>& fields, qint64 expectedRe
         }
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(table.connection(), utf8.constData(), static_cast<int>(utf8.size()),
-                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
-            throw storeError(table.connection());
+        if (sqlite3_prepare_v3(StoreAccess::connection(table), utf8.constData(),
+                               static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr) != SQLITE_OK)
+            throw storeError(StoreAccess::connection(table));
         return statement;
     };
     m_statement = prepare(1);
     int rows = 1;
-    const int variables = sqlite3_limit(table.connection(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const int variables =
+        sqlite3_limit(StoreAccess::connection(table), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     if (expectedRecords >= kBatchRows * 16 && !columns.isEmpty() &&
         columns.size() * kBatchRows <= variables) {
         // Without the many-record statement the records go one at a time.
@@ -128,18 +131,19 @@ BulkInsert::~BulkInsert() {
 
 void BulkInsert::restoreCache() {
     try {
-        m_table.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+        StoreAccess::execute(m_table, QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
     } catch (...) {
     }
 }
 
 void BulkInsert::setAsideIndexes(qint64 expectedRecords) {
-    m_table.forEachRow(QStringLiteral("PRAGMA cache_size"), {}, [&](sqlite3_stmt* row) {
-        m_cacheSize = sqlite3_column_int64(row, 0);
-        return false;
-    });
+    StoreAccess::forEachRow(m_table, QStringLiteral("PRAGMA cache_size"), {},
+                            [&](sqlite3_stmt* row) {
+                                m_cacheSize = sqlite3_column_int64(row, 0);
+                                return false;
+                            });
     // Room for the pages of a large import, instead of spilling them to the file midway.
-    m_table.execute(QStringLiteral("PRAGMA cache_size = -16384"));
+    StoreAccess::execute(m_table, QStringLiteral("PRAGMA cache_size = -16384"));
     m_table.setIndexesAsideFor(expectedRecords);
 }
 
@@ -345,7 +349,7 @@ bool refusesTheRecord(int code) {
 } // namespace
 
 QuillonError BulkInsert::stepError(sqlite3_stmt* statement) {
-    sqlite3* db = m_table.connection();
+    sqlite3* db = StoreAccess::connection(m_table);
     const int code = sqlite3_extended_errcode(db);
     const QuillonError error = storeError(db);
     sqlite3_reset(statement);
@@ -368,7 +372,7 @@ void BulkInsert::writeRow(size_t row) {
     for (auto& counter : m_counters)
         ++counter.second;
     ++m_inserted;
-    m_lastKey = sqlite3_last_insert_rowid(m_table.connection());
+    m_lastKey = sqlite3_last_insert_rowid(StoreAccess::connection(m_table));
     m_lastTag = m_tags[row];
 }
 
@@ -411,7 +415,7 @@ void BulkInsert::insert(qint64 tag) {
     for (auto& counter : m_counters)
         counter.second += static_cast<qint64>(m_rows.size());
     m_inserted += static_cast<qint64>(m_rows.size());
-    m_lastKey = sqlite3_last_insert_rowid(m_table.connection());
+    m_lastKey = sqlite3_last_insert_rowid(StoreAccess::connection(m_table));
     m_lastTag = m_tags.back();
     m_filled = 0;
     for (auto& row : m_rows)

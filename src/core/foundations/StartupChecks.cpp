@@ -4,7 +4,6 @@
 #include "QuillonError.h"
 #include "StoreLock.h"
 #include "TextHelpers.h"
-#include "UserDialogs.h"
 
 #include <QFileInfo>
 
@@ -49,14 +48,12 @@ QString inUseMessage() {
                           "geschlossen hat!");
 }
 
-void checkSettingsFile(const QString& programDir, UserDialogs& dialogs) {
+QStringList checkSettingsFile(const QString& programDir) {
     const QString path = programDir + QStringLiteral("Serienbrief.ini");
-    if (!FileNames::exists(path)) {
-        dialogs.error(QStringLiteral("Inifile ") + path + QStringLiteral(" not found!"));
-        return;
-    }
-    CheckIniEntry(FileNames::resolve(path), QStringLiteral("FIRSTSETTINGS"),
-                  QStringLiteral("FirstSettingsDone"), dialogs);
+    if (!FileNames::exists(path))
+        return {QStringLiteral("Inifile ") + path + QStringLiteral(" not found!")};
+    return CheckIniEntry(FileNames::resolve(path), QStringLiteral("FIRSTSETTINGS"),
+                         QStringLiteral("FirstSettingsDone"));
 }
 
 } // namespace StartupChecks

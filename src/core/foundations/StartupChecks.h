@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class UserDialogs;
-
 namespace StartupChecks {
 
 // The lock files the table store holds in the data folder while tables are open.
@@ -18,7 +16,8 @@ void releaseDataFolder(const QString& dataDir);
 
 QString inUseMessage();
 
-// Checks Serienbrief.ini in the program folder and tells the user what is missing.
-void checkSettingsFile(const QString& programDir, UserDialogs& dialogs);
+// Checks Serienbrief.ini in the program folder; the messages for what is missing, each to be
+// shown as an error.
+QStringList checkSettingsFile(const QString& programDir);
 
 } // namespace StartupChecks

@@ -5,7 +5,9 @@
 #include "FileNames.h"
 #include "GermanCollation.h"
 #include "QuillonError.h"
+#include "StoreAccess.h"
 #include "StoreLock.h"
+#include "StoreStatement.h"
 #include "TextHelpers.h"
 
 #include <QDate>
@@ -26,8 +28,8 @@ QString sqliteMessage(sqlite3* db) {
     return ErrorTexts::storeReason(db);
 }
 
-QuillonError storeError(const QString& what, sqlite3* db) {
-    return QuillonError(QStringLiteral("%1: %2").arg(what, sqliteMessage(db)));
+QuillonError storeError(sqlite3* db) {
+    return StoreAccess::storeError(db);
 }
 
 bool isTextKind(FieldKind kind) {
@@ -48,67 +50,13 @@ QString sqlType(FieldKind kind) {
     }
 }
 
-// A statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql) : m_db(db) {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt,
-                               nullptr) != SQLITE_OK)
-            throw storeError(QStringLiteral("Fehler der Tabelle"), db);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return m_stmt; }
-    void bindAll(const QList<QVariant>& values) {
-        for (int i = 0; i < values.size(); ++i)
-            bindVariant(i + 1, values[i]);
-    }
-    void bindVariant(int index, const QVariant& value) {
-        switch (value.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(m_stmt, index);
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                              SQLITE_TRANSIENT);
-        }
-        }
-    }
-    bool step() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw storeError(QStringLiteral("Fehler der Tabelle"), m_db);
-    }
-    QString textAt(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
+using Statement = StoreStatement;
 
 void exec(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         sqlite3_free(error);
-        throw storeError(QStringLiteral("Fehler der Tabelle"), db);
+        throw storeError(db);
     }
 }
 
@@ -739,7 +687,7 @@ QVector<QVariant> Table::readRecord(Bookmark key) const {
                                    .toUtf8();
         if (sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()),
                                SQLITE_PREPARE_PERSISTENT, &m_rowStatement, nullptr) != SQLITE_OK)
-            throw storeError(QStringLiteral("Fehler der Tabelle"), m_db);
+            throw storeError(m_db);
     }
     sqlite3_reset(m_rowStatement);
     sqlite3_bind_int64(m_rowStatement, 1, key);
@@ -749,7 +697,7 @@ QVector<QVariant> Table::readRecord(Bookmark key) const {
         for (int i = 0; i < m_fields.size(); ++i)
             values[i] = fromColumn(m_fields[i], m_rowStatement, i);
     } else if (rc != SQLITE_DONE) {
-        throw storeError(QStringLiteral("Fehler der Tabelle"), m_db);
+        throw storeError(m_db);
     }
     sqlite3_reset(m_rowStatement);
     return values;
@@ -1011,6 +959,10 @@ void Table::rollback() {
         exec(m_db, QStringLiteral("ROLLBACK;"));
 }
 
+bool Table::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 void Table::disableControls() {
     ++m_disableCount;
 }
@@ -1021,4 +973,30 @@ void Table::enableControls() {
     m_dataSetDirty = false;
     emit dataSetChanged();
     emit currentChanged();
+}
+
+sqlite3* StoreAccess::connection(const Table& table) {
+    table.requireOpen();
+    return table.m_db;
+}
+
+CompiledFilter StoreAccess::activeCondition(const Table& table) {
+    return table.activeCondition();
+}
+
+QString StoreAccess::orderClause(const Table& table) {
+    return table.orderClause();
+}
+
+void StoreAccess::execute(Table& table, const QString& sql, const QList<QVariant>& binds) {
+    table.execute(sql, binds);
+}
+
+void StoreAccess::forEachRow(const Table& table, const QString& sql, const QList<QVariant>& binds,
+                             const std::function<bool(sqlite3_stmt*)>& row) {
+    table.forEachRow(sql, binds, row);
+}
+
+QuillonError StoreAccess::storeError(sqlite3* db) {
+    return QuillonError(QStringLiteral("Fehler der Tabelle: %1").arg(ErrorTexts::storeReason(db)));
 }

@@ -98,15 +98,6 @@ public:
     // on the same record when it still passes.
     void refresh();
 
-    // Set-based work for the bulk commands: the connection, the SQL condition of the active
-    // filter (empty when none) and the binds that go with it.
-    sqlite3* connection() const { return m_db; }
-    CompiledFilter activeCondition() const;
-    void execute(const QString& sql, const QList<QVariant>& binds = {});
-    // Hands every result row of a query to the callback until it returns false; for
-    // set-based commands that read many rows without moving the cursor.
-    void forEachRow(const QString& sql, const QList<QVariant>& binds,
-                    const std::function<bool(sqlite3_stmt*)>& row) const;
     // Hands the values of every record that passes the active filter to the callback, in the
     // cursor's order, read through one statement; stops when the callback returns false.
     // Fields before firstField are not read and stay empty.
@@ -123,11 +114,12 @@ public:
     // to date record by record costs far more than building each again when an order first
     // needs it. True when indexes were dropped.
     bool setIndexesAsideFor(qint64 records);
+    // Set-based work runs inside these (or a Transaction, see StoreOperations.h).
     void beginTransaction();
     void commit();
     void rollback();
-    // The ORDER BY terms of the cursor's order, for set-based readers that keep it.
-    QString orderClause() const;
+    // True while a transaction is open; the store may end one on its own after a failure.
+    bool inTransaction() const;
 
     // Bound views stop following the cursor until the matching enableControls.
     void disableControls();
@@ -149,6 +141,13 @@ signals:
     void stateChanged();
 
 private:
+    friend class StoreAccess;
+
+    CompiledFilter activeCondition() const;
+    QString orderClause() const;
+    void execute(const QString& sql, const QList<QVariant>& binds = {});
+    void forEachRow(const QString& sql, const QList<QVariant>& binds,
+                    const std::function<bool(sqlite3_stmt*)>& row) const;
     void loadSchema();
     void forEachRecordIn(const CompiledFilter& condition,
                          const std::function<bool(const QVector<QVariant>&)>& record,

@@ -1,7 +1,6 @@
 #include "TextHelpers.h"
 
 #include "TextFile.h"
-#include "UserDialogs.h"
 
 namespace {
 
@@ -167,8 +166,7 @@ QString Column(const QString& line, int n) {
     return Trim(ExtractWord(n, line, QStringLiteral("|")));
 }
 
-void CheckIniEntry(const QString& file, const QString& section, const QString& key,
-                   UserDialogs& dialogs) {
+QStringList CheckIniEntry(const QString& file, const QString& section, const QString& key) {
     const QStringList lines = TextFile::readLines(file);
     bool sectionFound = false;
     bool keyFound = false;
@@ -183,8 +181,11 @@ void CheckIniEntry(const QString& file, const QString& section, const QString& k
                 keyFound = true;
         }
     }
+    QStringList problems;
     if (!sectionFound)
-        dialogs.error(QStringLiteral("Block ") + section + QStringLiteral(" not found in ") + file);
+        problems.append(QStringLiteral("Block ") + section + QStringLiteral(" not found in ") +
+                        file);
     if (!keyFound)
-        dialogs.error(QStringLiteral("Item ") + key + QStringLiteral(" not found in ") + file);
+        problems.append(QStringLiteral("Item ") + key + QStringLiteral(" not found in ") + file);
+    return problems;
 }

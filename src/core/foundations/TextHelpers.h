@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class UserDialogs;
-
 // Word extraction as every descriptor file reader uses it: runs of delimiters count as
 // one, leading delimiters are skipped, words are numbered from 1. Positions count from 1.
 bool FindWord(int n, const QString& text, const QString& delimiters, int* position = nullptr);
@@ -33,6 +31,5 @@ bool ContainsText(const QString& text, const QString& part);
 // Word n of a descriptor line by "|", trimmed.
 QString Column(const QString& line, int n);
 
-// Checks that an ini file has the section and the key and tells the user otherwise.
-void CheckIniEntry(const QString& file, const QString& section, const QString& key,
-                   UserDialogs& dialogs);
+// Checks that an ini file has the section and the key; the messages for what is missing.
+QStringList CheckIniEntry(const QString& file, const QString& section, const QString& key);

@@ -13,7 +13,6 @@
 #include <climits>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 
 namespace TextImport {
 
@@ -332,7 +331,7 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
         // A failing line keeps the records before it, as the record-by-record import does,
         // unless the store failed: then only what was committed stays, whatever the store
         // undid on its own.
-        if (!storeFailed && !sqlite3_get_autocommit(table.connection())) {
+        if (!storeFailed && table.inTransaction()) {
             try {
                 if (inserter)
                     finishWriting(stop->index);

@@ -8,7 +8,6 @@
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 #include "foundations/TextHelpers.h"
-#include "foundations/UserDialogs.h"
 
 #include <optional>
 
@@ -149,10 +148,10 @@ bool save(const MergeData& data, const QString& lettersDir) {
 } // namespace MergeDataFile
 
 bool WriteSerienbriefFile(Table& table, const QStringList& profileLines, const Folders& folders,
-                          UserDialogs& dialogs, MergeData* written) {
+                          QStringList& problems, MergeData* written) {
     MergeData data = MergeDataFile::collect(table, profileLines, folders.programDir);
     if (!MergeDataFile::save(data, folders.lettersDir)) {
-        dialogs.error(MergeDataFile::cannotWriteMessage());
+        problems.append(MergeDataFile::cannotWriteMessage());
         return false;
     }
     if (written)

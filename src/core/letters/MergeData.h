@@ -6,7 +6,6 @@
 #include <vector>
 
 class Table;
-class UserDialogs;
 struct Folders;
 
 // The marked records as the word processor merges them: the field names of the profile
@@ -48,8 +47,8 @@ bool save(const MergeData& data, const QString& lettersDir);
 
 } // namespace MergeDataFile
 
-// Collects the marked records and writes the merge data file into the letters folder; shows
-// the message and returns false when the file cannot be written. The data written is
-// handed back for the merge.
+// Collects the marked records and writes the merge data file into the letters folder; adds
+// the message to the problems and returns false when the file cannot be written. The data written
+// is handed back for the merge.
 bool WriteSerienbriefFile(Table& table, const QStringList& profileLines, const Folders& folders,
-                          UserDialogs& dialogs, MergeData* written = nullptr);
+                          QStringList& problems, MergeData* written = nullptr);

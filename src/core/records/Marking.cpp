@@ -1,14 +1,12 @@
 #include "Marking.h"
 
 #include "TableWork.h"
-#include "TextMatch.h"
 #include "definitions/Descriptors.h"
 #include "foundations/FileNames.h"
-#include "foundations/FilterParser.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreOperations.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 #include <unordered_set>
 #include <vector>
 
@@ -17,13 +15,7 @@ namespace {
 // Below SQLite's smallest limit on bound values per statement.
 constexpr int kKeysPerStatement = 500;
 
-QString column(const Table& table, const QString& name) {
-    return quoteIdentifier(table.fields()[table.fieldIndex(name)].name);
-}
-
-QString andCondition(const CompiledFilter& filter) {
-    return filter.sql.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(filter.sql);
-}
+const QString kSelected = QStringLiteral("Selected");
 
 // The keys of the cursor from a row on, in ascending order, so that consecutive batches are
 // ranges of the table's rowids.
@@ -37,48 +29,33 @@ std::vector<qint64> sortedKeys(const Table& table, int from = 0) {
     return keys;
 }
 
-// Keeps what the finished batches did when a later one fails, as the record-by-record
-// command keeps the records it had already posted.
-void commitWhatIsDone(Table& table) {
-    try {
-        table.commit();
-    } catch (const QuillonError&) {
-        table.rollback();
-    }
-}
-
-// Runs the statements over the keys in batches inside one transaction. Each statement
-// begins its condition with "rowid BETWEEN ? AND ?", bound to the batch's first and last
-// key, followed by binds. Only the first statement's changes count. After every batch
-// afterBatch gets the records visited so far and the changes so far.
-int runInBatches(Table& table, const std::vector<qint64>& keys, const QStringList& statements,
-                 const QList<QVariant>& binds,
+// Runs the work over the keys in batches inside one transaction, handing it each batch as
+// the range from its first to its last key; the work gives back the records it changed.
+// After every batch afterBatch gets the records visited so far and the changes so far. A
+// failure keeps what the finished batches did, as the record-by-record command keeps the
+// records it had already posted.
+int runInBatches(Table& table, const std::vector<qint64>& keys,
+                 const std::function<int(const RecordCondition& batch)>& work,
                  const std::function<void(int visited, int changed)>& afterBatch,
                  const std::function<void()>& first = {}) {
     int changed = 0;
-    table.beginTransaction();
+    Transaction transaction(table);
     try {
         if (first)
             first();
         const int count = static_cast<int>(keys.size());
         for (int from = 0; from < count; from += Marking::kBatchSize) {
             const int to = std::min(count, from + Marking::kBatchSize);
-            const QList<QVariant> batchBinds = QList<QVariant>{keys[static_cast<size_t>(from)],
-                                                               keys[static_cast<size_t>(to - 1)]} +
-                                               binds;
-            for (int i = 0; i < statements.size(); ++i) {
-                table.execute(statements[i], batchBinds);
-                if (i == 0)
-                    changed += sqlite3_changes(table.connection());
-            }
+            changed += work(RecordCondition::keysBetween(keys[static_cast<size_t>(from)],
+                                                         keys[static_cast<size_t>(to - 1)]));
             if (afterBatch)
                 afterBatch(to, changed);
         }
     } catch (...) {
-        commitWhatIsDone(table);
+        transaction.keepWhatIsDone();
         throw;
     }
-    table.commit();
+    transaction.commit();
     return changed;
 }
 
@@ -142,15 +119,14 @@ Result markAll(Table& table, const Progress& progress) {
     const Result result = refreshedAfter(table, [&] {
         Result done;
         done.visited = table.recordCount();
-        const CompiledFilter filter = table.activeCondition();
-        const QString selected = column(table, QStringLiteral("Selected"));
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 = 1 WHERE rowid BETWEEN ? AND ? AND ifnull(%2, 0) = 0")
-                .arg(Table::recordsTable(), selected) +
-            andCondition(filter);
-        done.changed =
-            runInBatches(table, sortedKeys(table), {sql}, filter.binds,
-                         visitedProgress(progress, QStringLiteral("Markieren"), done.visited));
+        const RecordCondition unmarked =
+            RecordCondition::isNotSet(table, kSelected) && RecordCondition::activeFilter(table);
+        done.changed = runInBatches(
+            table, sortedKeys(table),
+            [&](const RecordCondition& batch) {
+                return StoreOperations::updateWhere(table, kSelected, true, batch && unmarked);
+            },
+            visitedProgress(progress, QStringLiteral("Markieren"), done.visited));
         return done;
     });
     toEnd(table);
@@ -166,16 +142,18 @@ Result unmarkAll(Table& table, const Progress& progress) {
     const Result result = refreshedAfter(table, [&] {
         Result done;
         done.visited = table.recordCount();
-        const QString selected = column(table, QStringLiteral("Selected"));
-        const QString update = QStringLiteral("UPDATE %1 SET %2 = 0 WHERE rowid BETWEEN ? AND ? ")
-                                   .arg(Table::recordsTable(), selected);
-        // Empty marks become false as well, but only records that were marked count.
-        const QStringList statements = {update +
-                                            QStringLiteral("AND ifnull(%1, 0) <> 0").arg(selected),
-                                        update + QStringLiteral("AND %1 IS NULL").arg(selected)};
-        done.changed =
-            runInBatches(table, sortedKeys(table), statements, {},
-                         visitedProgress(progress, QStringLiteral("Unmarkieren"), done.visited));
+        const RecordCondition marked = RecordCondition::isSet(table, kSelected);
+        const RecordCondition empty = RecordCondition::isEmpty(table, kSelected);
+        done.changed = runInBatches(
+            table, sortedKeys(table),
+            [&](const RecordCondition& batch) {
+                const int changed =
+                    StoreOperations::updateWhere(table, kSelected, false, batch && marked);
+                // Empty marks become false as well, but only records that were marked count.
+                StoreOperations::updateWhere(table, kSelected, false, batch && empty);
+                return changed;
+            },
+            visitedProgress(progress, QStringLiteral("Unmarkieren"), done.visited));
         return done;
     });
     toEnd(table);
@@ -191,15 +169,16 @@ Result markIdRange(Table& table, int start, int end, const Progress& progress) {
     return reopenedAfter(table, [&] {
         Result done;
         done.visited = table.recordCount();
-        const QString selected = column(table, QStringLiteral("Selected"));
-        const QString id = column(table, QStringLiteral("ID"));
         // An empty ID reads as the whole number 0.
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = 1 WHERE rowid BETWEEN ? AND ? AND "
-                                           "ifnull(%3, 0) BETWEEN ? AND ? AND ifnull(%2, 0) = 0")
-                                .arg(Table::recordsTable(), selected, id);
-        done.changed =
-            runInBatches(table, sortedKeys(table), {sql}, {qint64(start), qint64(end)},
-                         visitedProgress(progress, QStringLiteral("Record"), done.visited));
+        const RecordCondition inRange =
+            RecordCondition::numberBetween(table, QStringLiteral("ID"), start, end) &&
+            RecordCondition::isNotSet(table, kSelected);
+        done.changed = runInBatches(
+            table, sortedKeys(table),
+            [&](const RecordCondition& batch) {
+                return StoreOperations::updateWhere(table, kSelected, true, batch && inRange);
+            },
+            visitedProgress(progress, QStringLiteral("Record"), done.visited));
         return done;
     });
 }
@@ -212,20 +191,14 @@ Result deleteMarked(Table& table, const Progress& progress) {
     return reopenedAfter(table, [&] {
         Result done;
         done.visited = table.recordCount();
-        const QString marked =
-            QStringLiteral("ifnull(%1, 0) <> 0").arg(column(table, QStringLiteral("Selected")));
-        qint64 toDelete = 0;
-        table.forEachRow(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Table::recordsTable(), marked),
-            {}, [&](sqlite3_stmt* row) {
-                toDelete = sqlite3_column_int64(row, 0);
-                return false;
-            });
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND %2")
-                                .arg(Table::recordsTable(), marked);
+        const RecordCondition marked = RecordCondition::isSet(table, kSelected);
+        const qint64 toDelete = StoreOperations::countWhere(table, marked);
         int reported = 0;
         done.changed = runInBatches(
-            table, sortedKeys(table), {sql}, {},
+            table, sortedKeys(table),
+            [&](const RecordCondition& batch) {
+                return StoreOperations::deleteWhere(table, batch && marked);
+            },
             [&](int, int deleted) {
                 if (progress && deleted > reported) {
                     reported = deleted;
@@ -245,53 +218,34 @@ int markByText(Table& table, const QString& text) {
     const int changed = refreshedAfter(table, [&] {
         if (text.isEmpty() || from < 0)
             return 0;
-        const CompiledFilter filter = table.activeCondition();
-        const QString selected = column(table, QStringLiteral("Selected"));
-        QList<QVariant> binds;
-        const QString match = TextMatch::firstMatchingField(table, text, binds);
-        const QString unmarkedMatches = QStringLiteral("ifnull(%1, 0) = 0 AND %2 > 0%3")
-                                            .arg(selected, match, andCondition(filter));
-        binds += filter.binds;
-        if (from == 0) {
-            table.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3")
-                              .arg(Table::recordsTable(), selected, unmarkedMatches),
-                          binds);
-            return sqlite3_changes(table.connection());
-        }
+        const RecordCondition unmarkedMatches = RecordCondition::isNotSet(table, kSelected) &&
+                                                RecordCondition::containsText(table, text) &&
+                                                RecordCondition::activeFilter(table);
+        if (from == 0)
+            return StoreOperations::updateWhere(table, kSelected, true, unmarkedMatches);
         // From a later record on only the rest of the cursor's order counts.
         std::unordered_set<qint64> matching;
-        table.forEachRow(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
-                             .arg(Table::recordsTable(), unmarkedMatches),
-                         binds, [&](sqlite3_stmt* row) {
-                             matching.insert(sqlite3_column_int64(row, 0));
-                             return true;
-                         });
+        for (qint64 key : StoreOperations::keysWhere(table, unmarkedMatches))
+            matching.insert(key);
         std::vector<qint64> keys;
         for (qint64 key : sortedKeys(table, from))
             if (matching.count(key))
                 keys.push_back(key);
         int marked = 0;
-        table.beginTransaction();
+        Transaction transaction(table);
         try {
             for (size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
                 const size_t last = std::min(keys.size(), first + kKeysPerStatement);
-                QList<QVariant> batch;
-                QStringList marks;
-                for (size_t i = first; i < last; ++i) {
-                    batch.append(keys[i]);
-                    marks.append(QStringLiteral("?"));
-                }
-                table.execute(
-                    QStringLiteral("UPDATE %1 SET %2 = 1 WHERE rowid IN (%3)")
-                        .arg(Table::recordsTable(), selected, marks.join(QStringLiteral(", "))),
-                    batch);
-                marked += sqlite3_changes(table.connection());
+                marked +=
+                    StoreOperations::updateWhere(table, kSelected, true,
+                                                 RecordCondition::keysIn(std::vector<qint64>(
+                                                     keys.begin() + first, keys.begin() + last)));
             }
         } catch (...) {
-            commitWhatIsDone(table);
+            transaction.keepWhatIsDone();
             throw;
         }
-        table.commit();
+        transaction.commit();
         return marked;
     });
     toEnd(table);

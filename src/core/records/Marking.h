@@ -44,9 +44,9 @@ Result markIdRange(Table& table, int start, int end, const Progress& progress = 
 Result deleteMarked(Table& table, const Progress& progress = {});
 
 // Marks every record, from the current one to the end in the current order and filter, in
-// which any field's text contains the text (TextMatch); the current record is looked at even
-// when the table is already at its end. The cursor ends on the last record, at the end of
-// the table. Returns the number of records newly marked.
+// which any field's text contains the text (RecordCondition::containsText); the current record is
+// looked at even when the table is already at its end. The cursor ends on the last record, at the
+// end of the table. Returns the number of records newly marked.
 int markByText(Table& table, const QString& text);
 
 // Closes the table and deletes its file <stem>.DB and the grid layout <stem>.grd beside it.

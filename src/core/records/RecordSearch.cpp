@@ -1,11 +1,10 @@
 #include "RecordSearch.h"
 
 #include "TableWork.h"
-#include "TextMatch.h"
+#include "foundations/StoreOperations.h"
 
 #include <QHash>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -18,53 +17,26 @@ struct Hit {
     int field = -1;
 };
 
-// The matching field (from 1) of every record among the rows from..to-1 that contains the
-// term.
-QHash<qint64, int> matchesAmongRows(Table& table, const QString& term, int from, int to) {
-    QList<QVariant> binds;
-    const QString match = TextMatch::firstMatchingField(table, term, binds);
-    QStringList marks;
-    for (int row = from; row < to; ++row) {
-        binds.append(table.keyAt(row));
-        marks.append(QStringLiteral("?"));
-    }
-    QHash<qint64, int> matches;
-    table.forEachRow(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                         .arg(match, Table::recordsTable(), marks.join(QStringLiteral(", "))),
-                     binds, [&](sqlite3_stmt* row) {
-                         const int field = sqlite3_column_int(row, 1);
-                         if (field > 0)
-                             matches.insert(sqlite3_column_int64(row, 0), field);
-                         return true;
-                     });
-    return matches;
+// The matching field of every record among the rows from..to-1 that contains the term.
+QHash<qint64, int> matchesAmongRows(const Table& table, const QString& term, int from, int to) {
+    std::vector<qint64> keys;
+    for (int row = from; row < to; ++row)
+        keys.push_back(table.keyAt(row));
+    return StoreOperations::firstFieldsContaining(table, term, RecordCondition::keysIn(keys));
 }
 
 // Every record passing the filter that contains the term, read in one pass.
-QHash<qint64, int> allMatches(Table& table, const QString& term) {
-    QList<QVariant> matchBinds;
-    const QString match = TextMatch::firstMatchingField(table, term, matchBinds);
-    const CompiledFilter filter = table.activeCondition();
-    QString condition = match + QStringLiteral(" > 0");
-    if (!filter.sql.isEmpty())
-        condition += QStringLiteral(" AND (%1)").arg(filter.sql);
-    // The expression stands in the result and in the condition.
-    const QList<QVariant> binds = matchBinds + matchBinds + filter.binds;
-    QHash<qint64, int> matches;
-    table.forEachRow(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
-                         .arg(match, Table::recordsTable(), condition),
-                     binds, [&](sqlite3_stmt* row) {
-                         matches.insert(sqlite3_column_int64(row, 0), sqlite3_column_int(row, 1));
-                         return true;
-                     });
-    return matches;
+QHash<qint64, int> allMatches(const Table& table, const QString& term) {
+    return StoreOperations::firstFieldsContaining(table, term,
+                                                  RecordCondition::containsText(table, term) &&
+                                                      RecordCondition::activeFilter(table));
 }
 
 Hit firstHitAmong(const Table& table, const QHash<qint64, int>& matches, int from, int to) {
     for (int row = from; row < to; ++row) {
         const auto it = matches.constFind(table.keyAt(row));
         if (it != matches.constEnd())
-            return {row, it.value() - 1};
+            return {row, it.value()};
     }
     return {};
 }

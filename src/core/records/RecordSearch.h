@@ -6,8 +6,8 @@
 
 // The step-by-step search of the search window over the open table, in its current order
 // and filter: each step moves the table to the next record in which any field's text
-// contains the term (TextMatch). Between steps it keeps the term and whether the term has
-// found a record yet; the position is the table's cursor.
+// contains the term (RecordCondition::containsText). Between steps it keeps the term and whether
+// the term has found a record yet; the position is the table's cursor.
 class RecordSearch {
 public:
     struct Result {

@@ -25,8 +25,11 @@ bool writeMergeData(const WindowContext& context, MergeData& data) {
     bool written = false;
     {
         WaitCursor wait;
+        QStringList problems;
         written = WriteSerienbriefFile(*context.activeTable(), context.session.profileLines(),
-                                       context.folders, context.dialogs, &data);
+                                       context.folders, problems, &data);
+        for (const QString& problem : problems)
+            context.dialogs.error(problem);
     }
     context.status.showRecordCount();
     noteReplacements(context.dialogs, data);

@@ -42,7 +42,7 @@ QFont gridFont() {
 TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
                      Shell& shell, QWidget* parent)
     : QMainWindow(parent), m_config(config), m_folders(folders), m_dialogs(dialogs), m_shell(shell),
-      m_session(folders, dialogs),
+      m_session(folders),
       m_context(m_config, m_folders, m_dialogs, m_shell, m_session, *this) {
     setObjectName(QStringLiteral("MainForm"));
     m_commands = new MainCommands(m_context, this);
@@ -147,7 +147,10 @@ void TMainForm::FormActivate() {
         UserDialogs& m_inner;
         bool& m_shown;
     } observer(m_dialogs, shown);
-    runGuarded(observer, [&] { StartupChecks::checkSettingsFile(m_folders.programDir, observer); });
+    runGuarded(observer, [&] {
+        for (const QString& problem : StartupChecks::checkSettingsFile(m_folders.programDir))
+            observer.error(problem);
+    });
     m_skipNextActivation = shown;
 }
 
@@ -201,7 +204,18 @@ void TMainForm::FreeTables() {
 }
 
 void TMainForm::PrepareTables() {
-    m_session.prepareTables();
+    // A table the store would not create is reported before whatever stopped the work.
+    const auto showNotices = [this] {
+        for (const QString& notice : m_session.takeNotices())
+            m_dialogs.error(notice);
+    };
+    try {
+        m_session.prepareTables();
+    } catch (...) {
+        showNotices();
+        throw;
+    }
+    showNotices();
 }
 
 bool TMainForm::OpenTable(int n) {

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Core hands the refusal back; the callers show it as an error.
+bool CreateTableFromProfile(const QString& dataDir, const QString& name,
+                            RecordingDialogs& dialogs) {
+    QStringList problems;
+    const bool created = ::CreateTableFromProfile(dataDir, name, problems);
+    dialogs.showErrors(problems);
+    return created;
+}
+
 const QString kHeader =
     QStringLiteral("FELD|TYP|PFLICHT|GROESSE|INDEX|FELDER|PRIMAER|SORT|ANZEIGENAME");
 const QString kId = QStringLiteral("ID|ftAutoInc|False|0|ID|ID|x|TRUE|Nr.");

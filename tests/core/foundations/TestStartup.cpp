@@ -140,16 +140,16 @@ private slots:
     void settingsFileCheck() {
         TestInstallation installation;
         RecordingDialogs dialogs;
-        StartupChecks::checkSettingsFile(installation.programDir(), dialogs);
+        dialogs.showErrors(StartupChecks::checkSettingsFile(installation.programDir()));
         QVERIFY(dialogs.shown.isEmpty());
 
         installation.writeFile(QStringLiteral("Serienbrief.ini"), {QStringLiteral("[OTHER]")});
-        StartupChecks::checkSettingsFile(installation.programDir(), dialogs);
+        dialogs.showErrors(StartupChecks::checkSettingsFile(installation.programDir()));
         QCOMPARE(dialogs.shown.size(), 2);
 
         QFile::remove(installation.programDir() + QStringLiteral("Serienbrief.ini"));
         dialogs.shown.clear();
-        StartupChecks::checkSettingsFile(installation.programDir(), dialogs);
+        dialogs.showErrors(StartupChecks::checkSettingsFile(installation.programDir()));
         QCOMPARE(dialogs.texts(),
                  QStringList{QStringLiteral("Inifile ") + installation.programDir() +
                              QStringLiteral("Serienbrief.ini not found!")});

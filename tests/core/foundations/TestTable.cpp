@@ -3,7 +3,9 @@
 #include "foundations/FieldValues.h"
 #include "foundations/GermanCollation.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreAccess.h"
 #include "foundations/StoreLock.h"
+#include "foundations/StoreOperations.h"
 #include "foundations/Table.h"
 
 #include <QFile>
@@ -28,12 +30,12 @@ void addRecord(Table& table, const QString& name, const QString& ort, bool selec
 // The SQL of the table's index of that name, empty when the file has none.
 QString indexSql(const Table& table, const QString& name) {
     QString sql;
-    table.forEachRow(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name},
-                     [&](sqlite3_stmt* row) {
-                         sql = QString::fromUtf8(
-                             reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
-                         return false;
-                     });
+    StoreAccess::forEachRow(table, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                            {name}, [&](sqlite3_stmt* row) {
+                                sql = QString::fromUtf8(
+                                    reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+                                return false;
+                            });
     return sql;
 }
 
@@ -487,6 +489,33 @@ private slots:
     }
 
     // The store's own English texts reach nobody: each fault is told in German.
+    void transactionRollsBackUnlessCommittedOrKept_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("records");
+        QTest::newRow("left without commit") << "none" << 4;
+        QTest::newRow("committed") << "commit" << 3;
+        QTest::newRow("kept after a failure") << "keep" << 3;
+    }
+    void transactionRollsBackUnlessCommittedOrKept() {
+        QFETCH(QString, end);
+        QFETCH(int, records);
+        {
+            Transaction transaction(m_table);
+            QVERIFY(m_table.inTransaction());
+            QCOMPARE(StoreOperations::deleteWhere(
+                         m_table, RecordCondition::isSet(m_table, QStringLiteral("Selected")) &&
+                                      RecordCondition::keysBetween(1, 1)),
+                     1);
+            if (end == u"commit")
+                transaction.commit();
+            else if (end == u"keep")
+                transaction.keepWhatIsDone();
+        }
+        QVERIFY(!m_table.inTransaction());
+        m_table.refresh();
+        QCOMPARE(m_table.recordCount(), records);
+    }
+
     void storeFaultsInGerman_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
@@ -505,13 +534,13 @@ private slots:
         QString shown;
         try {
             if (fault == u"full") {
-                sqlite3_exec(m_table.connection(), "PRAGMA max_page_count = 2", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(StoreAccess::connection(m_table), "PRAGMA max_page_count = 2", nullptr,
+                             nullptr, nullptr);
                 for (int i = 0; i < 1000; ++i)
                     addRecord(m_table, QStringLiteral("N%1").arg(i), QString(20, u'x'));
             } else if (fault == u"read-only") {
-                sqlite3_exec(m_table.connection(), "PRAGMA query_only = 1", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(StoreAccess::connection(m_table), "PRAGMA query_only = 1", nullptr,
+                             nullptr, nullptr);
                 addRecord(m_table, QStringLiteral("Neu"), QStringLiteral("Ort"));
             } else if (fault == u"columns") {
                 TableDefinition definition;

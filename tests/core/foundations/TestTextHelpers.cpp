@@ -4,6 +4,16 @@
 
 #include <QTest>
 
+namespace {
+
+// Core hands the messages back; the caller shows each as an error.
+void CheckIniEntry(const QString& file, const QString& section, const QString& key,
+                   RecordingDialogs& dialogs) {
+    dialogs.showErrors(::CheckIniEntry(file, section, key));
+}
+
+} // namespace
+
 class TestTextHelpers : public QObject {
     Q_OBJECT
 private slots:

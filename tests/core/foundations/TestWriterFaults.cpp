@@ -36,9 +36,9 @@ private slots:
             {"creation log",
              {QStringLiteral("Data"), QStringLiteral("database.log"),
               [](const TestInstallation& installation) {
-                  RecordingDialogs dialogs;
+                  QStringList problems;
                   CreateTableFromProfile(installation.dataDir(), QStringLiteral("database"),
-                                         dialogs);
+                                         problems);
               }}},
             {"salutations",
              {QString(), QStringLiteral("Grussformel.txt"),

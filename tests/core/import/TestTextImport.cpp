@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreAccess.h"
 #include "foundations/Table.h"
 #include "import/TextImport.h"
 #include "import/TextLineReader.h"
@@ -274,7 +275,7 @@ private slots:
                      qPrintable(error.message()));
         }
         QCOMPARE(f.table.recordCount(), 0);
-        QVERIFY(sqlite3_get_autocommit(f.table.connection()));
+        QVERIFY(sqlite3_get_autocommit(StoreAccess::connection(f.table)));
     }
 
     // The old end-of-file mark and a NUL after the first line end are text.
@@ -316,7 +317,7 @@ private slots:
             QVERIFY2(message.contains(part), qPrintable(message));
         QCOMPARE(f.table.recordCount(), kept);
         // The store is usable and out of the import's transaction.
-        QVERIFY(sqlite3_get_autocommit(f.table.connection()));
+        QVERIFY(sqlite3_get_autocommit(StoreAccess::connection(f.table)));
     }
 
     // Large imports write many records per statement; a record the store refuses midway (a
@@ -352,7 +353,7 @@ private slots:
                  qPrintable(message));
         QCOMPARE(table.recordCount(), 1500);
         QCOMPARE(table.text(QStringLiteral("Kennung")), QStringLiteral("K1499"));
-        QVERIFY(sqlite3_get_autocommit(table.connection()));
+        QVERIFY(sqlite3_get_autocommit(StoreAccess::connection(table)));
     }
 
     // A disk that fills midway stops the import at once: the table holds exactly what the
@@ -421,7 +422,7 @@ private slots:
             } catch (const QuillonError& error) {
                 message = error.message();
             }
-            QVERIFY(sqlite3_get_autocommit(table.connection()));
+            QVERIFY(sqlite3_get_autocommit(StoreAccess::connection(table)));
         }
         static const QRegularExpression kept(QStringLiteral(
             "Bereits importiert: (\\d+) Datens\\S+(?: \\(bis Zeile (\\d+)\\))?\\.$"));

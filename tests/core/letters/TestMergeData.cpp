@@ -13,6 +13,15 @@
 
 namespace {
 
+// Core hands the problem back; the callers show it as an error.
+bool WriteSerienbriefFile(Table& table, const QStringList& profileLines, const Folders& folders,
+                          RecordingDialogs& dialogs, MergeData* written = nullptr) {
+    QStringList problems;
+    const bool ok = ::WriteSerienbriefFile(table, profileLines, folders, problems, written);
+    dialogs.showErrors(problems);
+    return ok;
+}
+
 // A table of its own fields: the first five are ID, Selected and three texts, as in every
 // database; the profile names the same fields.
 struct OwnTable {
@@ -64,8 +73,9 @@ private slots:
         RecordingDialogs dialogs;
         const Folders folders =
             Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        DatabaseSession session(folders, dialogs);
+        DatabaseSession session(folders);
         session.open(QStringLiteral("Database.ini"));
+        dialogs.showErrors(session.takeNotices());
         Table& table = *session.activeTable();
         const auto add = [&](bool marked, const QString& anrede, const QString& name,
                              const QString& ort) {

@@ -3,6 +3,7 @@
 #include "definitions/GridLayout.h"
 #include "foundations/FileNames.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreAccess.h"
 #include "foundations/Table.h"
 #include "foundations/TextFile.h"
 #include "records/IdRange.h"
@@ -26,30 +27,33 @@ void addRecord(Table& table, const QList<QPair<QString, QString>>& values) {
 // The IDs of the marked records of the whole table, whatever the cursor shows.
 QString markedIds(const Table& table) {
     QStringList ids;
-    table.forEachRow(QStringLiteral("SELECT ID FROM records WHERE Selected = 1 ORDER BY ID"), {},
-                     [&](sqlite3_stmt* row) {
-                         ids.append(QString::number(sqlite3_column_int64(row, 0)));
-                         return true;
-                     });
+    StoreAccess::forEachRow(table,
+                            QStringLiteral("SELECT ID FROM records WHERE Selected = 1 ORDER BY ID"),
+                            {}, [&](sqlite3_stmt* row) {
+                                ids.append(QString::number(sqlite3_column_int64(row, 0)));
+                                return true;
+                            });
     return ids.join(u',');
 }
 
 QString allIds(const Table& table) {
     QStringList ids;
-    table.forEachRow(QStringLiteral("SELECT ID FROM records ORDER BY ID"), {},
-                     [&](sqlite3_stmt* row) {
-                         ids.append(QString::number(sqlite3_column_int64(row, 0)));
-                         return true;
-                     });
+    StoreAccess::forEachRow(table, QStringLiteral("SELECT ID FROM records ORDER BY ID"), {},
+                            [&](sqlite3_stmt* row) {
+                                ids.append(QString::number(sqlite3_column_int64(row, 0)));
+                                return true;
+                            });
     return ids.join(u',');
 }
 
 void addGenerated(Table& table, int count) {
-    table.execute(QStringLiteral(
-                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                      "INSERT INTO records (Name, Ort, Selected) SELECT 'Nr' || i, CASE WHEN i % 2 "
-                      "= 1 THEN 'Ulm' ELSE 'Bonn' END, 0 FROM n"),
-                  {qint64(count)});
+    StoreAccess::execute(
+        table,
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO records (Name, Ort, Selected) SELECT 'Nr' || i, CASE WHEN i % 2 "
+            "= 1 THEN 'Ulm' ELSE 'Bonn' END, 0 FROM n"),
+        {qint64(count)});
     table.refresh();
 }
 
@@ -215,13 +219,15 @@ private slots:
         m_table.setIndexName(QStringLiteral("Name"));
         QCOMPARE(indexCount(m_table), 1);
         QString expected;
-        m_table.forEachRow(QStringLiteral("SELECT Name FROM records ORDER BY Name COLLATE NOCASE "
-                                          "DESC, Ort COLLATE NOCASE DESC, rowid DESC LIMIT 1"),
-                           {}, [&](sqlite3_stmt* row) {
-                               expected = QString::fromUtf8(
-                                   reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
-                               return false;
-                           });
+        StoreAccess::forEachRow(
+            m_table,
+            QStringLiteral("SELECT Name FROM records ORDER BY Name COLLATE NOCASE "
+                           "DESC, Ort COLLATE NOCASE DESC, rowid DESC LIMIT 1"),
+            {}, [&](sqlite3_stmt* row) {
+                expected =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+                return false;
+            });
         m_table.last();
         QCOMPARE(m_table.text(QStringLiteral("Name")), expected);
         QCOMPARE(m_table.recordCount(), 12003);
@@ -298,9 +304,8 @@ private slots:
 
     void emptyDatabaseRecreatesTheTableFromItsProfile() {
         TestInstallation installation;
-        RecordingDialogs dialogs;
         DatabaseSession session(
-            Folders::forProgramDir(installation.programDir(), installation.lettersDir()), dialogs);
+            Folders::forProgramDir(installation.programDir(), installation.lettersDir()));
         session.open(QStringLiteral("Database.ini"));
         Table* table = session.activeTable();
         addRecord(*table, {{"Name", "Meier"}});

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "foundations/QuillonError.h"
+#include "foundations/StoreAccess.h"
 #include "foundations/Table.h"
 #include "records/RecordSearch.h"
 
@@ -141,11 +142,13 @@ private slots:
     void farHitsInEitherOrder() {
         QFETCH(QString, index);
         QFETCH(QStringList, names);
-        m_table.execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-            "INSERT INTO records (Name, Ort, Selected) SELECT CASE i WHEN 300 THEN 'Zeta' WHEN "
-            "2900 THEN 'Alpha' ELSE 'Nr' || i END, CASE WHEN i IN (300, 2900) THEN 'Zielort' "
-            "ELSE 'Bonn' END, 0 FROM n"));
+        StoreAccess::execute(
+            m_table,
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO records (Name, Ort, Selected) SELECT CASE i WHEN 300 THEN 'Zeta' WHEN "
+                "2900 THEN 'Alpha' ELSE 'Nr' || i END, CASE WHEN i IN (300, 2900) THEN 'Zielort' "
+                "ELSE 'Bonn' END, 0 FROM n"));
         m_table.refresh();
         m_table.setIndexName(index);
         RecordSearch search;

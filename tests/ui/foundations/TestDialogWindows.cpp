@@ -160,7 +160,7 @@ private slots:
         const ProductConfig config = ProductConfig::fromProgramName(QStringLiteral("quillon"));
         const Folders folders =
             Folders::forProgramDir(installation.programDir(), installation.lettersDir());
-        DatabaseSession session(folders, dialogs);
+        DatabaseSession session(folders);
         session.open(QStringLiteral("Database.ini"));
         struct Sink : StatusSink {
             int counts = 0;
