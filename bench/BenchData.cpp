@@ -1,12 +1,12 @@
 #include "BenchData.h"
 
 #include "AddressGenerator.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/FileNames.h"
-#include "foundations/GermanCollation.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/GermanCollation.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
 
 #include <QDir>
 #include <QDirIterator>

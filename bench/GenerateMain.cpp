@@ -2,7 +2,7 @@
 // folder holding the address database, for trying the program on a large database.
 
 #include "BenchData.h"
-#include "foundations/QuillonError.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FuzzSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
 
 #include <QStringList>
 

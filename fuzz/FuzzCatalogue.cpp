@@ -1,8 +1,8 @@
 // The catalogue of databases (Buttons.ini): counts, the entry of a database, the names of
 // every entry and the table list it leads to.
 #include "DescriptorTarget.h"
-#include "definitions/Descriptors.h"
-#include "foundations/FileNames.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/FileNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzzDescriptor(

@@ -1,8 +1,8 @@
 // The choice lists (<table>.cb): the choices of every field the file names and of the
 // fields of the shipped profile.
 #include "DescriptorTarget.h"
-#include "definitions/Descriptors.h"
-#include "foundations/TextHelpers.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/TextHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzzDescriptor(

@@ -1,9 +1,9 @@
 // The filter parser on any text, over the field kinds a profile can declare; an expression
 // the parser accepts must also run in the store.
 #include "FuzzSupport.h"
-#include "foundations/FilterParser.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The grid layout (<db>.grd): a layout that reads back is written again and must read back
 // the same; the profile's display names are then applied to it.
 #include "FuzzSupport.h"
-#include "definitions/GridLayout.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
-#include "records/GridColumns.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
+#include "core/records/GridColumns.h"
 
 #include <QDir>
 

@@ -2,11 +2,11 @@
 // XML tree and the merge with fixed merge data. A merge that succeeds must have written a
 // package that reads back with well-formed content.
 #include "FuzzSupport.h"
-#include "foundations/QuillonError.h"
-#include "letters/MergeData.h"
-#include "letters/OdtMerge.h"
-#include "letters/OdtPackage.h"
-#include "letters/XmlTree.h"
+#include "core/foundations/QuillonError.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/OdtPackage.h"
+#include "core/letters/XmlTree.h"
 
 namespace {
 

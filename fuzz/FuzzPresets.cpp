@@ -1,8 +1,8 @@
 // The filter presets (<table>.fil): the labels and every preset's expression, compiled as
 // choosing it in the window does, over the fields of the shipped address profile.
 #include "DescriptorTarget.h"
-#include "definitions/Descriptors.h"
-#include "foundations/FilterParser.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/FilterParser.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The profile (<table>.pro): the field lines as the windows and the import read them, and
 // the table built from it, which must then open.
 #include "DescriptorTarget.h"
-#include "definitions/Descriptors.h"
-#include "definitions/TableCreation.h"
-#include "foundations/Table.h"
-#include "import/TextImport.h"
-#include "records/GridColumns.h"
+#include "core/definitions/Descriptors.h"
+#include "core/definitions/TableCreation.h"
+#include "core/foundations/Table.h"
+#include "core/import/TextImport.h"
+#include "core/records/GridColumns.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The salutation formulas (Grussformel.txt): the window's rows, and the lookup used for the
 // merge data, both through the file and over lines already read, which must agree.
 #include "DescriptorTarget.h"
-#include "letters/Salutations.h"
+#include "core/letters/Salutations.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString programDir = FuzzSupport::workDir();

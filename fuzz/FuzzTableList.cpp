@@ -1,7 +1,7 @@
 // The table list of a database (<db>.ini): every table name it gives is either refused or a
 // plain name whose files all lie in the data folder.
 #include "DescriptorTarget.h"
-#include "definitions/Descriptors.h"
+#include "core/definitions/Descriptors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzzDescriptor(QStringLiteral("Database.ini"), data, size,

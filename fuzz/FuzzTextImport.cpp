@@ -3,10 +3,10 @@
 // splitter must agree with ExtractWord, which the import's column numbers are defined by,
 // and the reader must give exactly the lines its opening scan counted.
 #include "FuzzSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextHelpers.h"
-#include "import/TextImport.h"
-#include "import/TextLineReader.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/import/TextImport.h"
+#include "core/import/TextLineReader.h"
 
 #include <vector>
 

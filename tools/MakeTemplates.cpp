@@ -1,7 +1,7 @@
 // Writes the shipped serial-letter templates (OpenDocument text, DIN A4 and DL) into a
 // folder, byte for byte the same on every run: tools/make-templates.sh calls it for
 // install/MyLetters/.
-#include "letters/OdtPackage.h"
+#include "core/letters/OdtPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "foundations/ApplicationSetup.h"
-#include "foundations/DesktopShell.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/QtUserDialogs.h"
-#include "foundations/QuillonError.h"
-#include "records/TMainForm.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/QuillonError.h"
+#include "ui/foundations/ApplicationSetup.h"
+#include "ui/foundations/DesktopShell.h"
+#include "ui/foundations/QtUserDialogs.h"
+#include "ui/records/TMainForm.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,14 +2,15 @@
 
 #include "LetterCommands.h"
 #include "TransferCommands.h"
-#include "definitions/DatabaseSession.h"
-#include "definitions/Descriptors.h"
-#include "definitions/GridLayout.h"
-#include "foundations/FieldValues.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "records/IdRange.h"
-#include "records/Marking.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/definitions/Descriptors.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/records/IdRange.h"
+#include "core/records/Marking.h"
+#include "core/records/TableWork.h"
 
 QString takeOption(QStringList& args, const QString& name, bool* present) {
     const int at = args.indexOf(name);
@@ -32,7 +33,7 @@ void requireNoMoreArguments(const QStringList& args) {
 Table& openTable(CliContext& context) {
     Table* table = context.session.activeTable();
     if (!table || !table->isOpen())
-        throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
+        throw QuillonError(TableWork::needsDatabaseMessage());
     return *table;
 }
 

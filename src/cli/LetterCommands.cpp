@@ -1,12 +1,12 @@
 #include "LetterCommands.h"
 
 #include "CliCommands.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "letters/MergeData.h"
-#include "letters/OdtMerge.h"
-#include "letters/Templates.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/Templates.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "TransferCommands.h"
 
 #include "CliCommands.h"
-#include "definitions/DatabaseSession.h"
-#include "export/TextExport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextHelpers.h"
-#include "import/NotAvailable.h"
-#include "import/TextImport.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/export/TextExport.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/import/NotAvailable.h"
+#include "core/import/TextImport.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "CliCommands.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/FileNames.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StartupChecks.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StartupChecks.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
-#include "definitions/GridLayout.h"
-#include "foundations/StoreLock.h"
-#include "import/TextImport.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/StoreLock.h"
+#include "core/import/TextImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "letters/OdtPackage.h"
+#include "core/letters/OdtPackage.h"
 
 #include <QFileInfo>
 #include <QProcess>

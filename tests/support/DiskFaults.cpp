@@ -1,6 +1,6 @@
 #include "DiskFaults.h"
 
-#include "foundations/ErrorTexts.h"
+#include "core/foundations/ErrorTexts.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "foundations/Table.h"
-#include "records/TMainForm.h"
+#include "core/foundations/Table.h"
+#include "ui/records/TMainForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

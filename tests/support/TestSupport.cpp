@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "foundations/StoreAccess.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "letters/OdtPackage.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/letters/OdtPackage.h"
 
 #include <QDir>
 #include <QDirIterator>

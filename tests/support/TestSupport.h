@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundations/Shell.h"
-#include "foundations/TableDefinition.h"
-#include "foundations/UserDialogs.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/TableDefinition.h"
+#include "core/foundations/UserDialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "DatabaseSession.h"
+#include "core/definitions/DatabaseSession.h"
 
-#include "Descriptors.h"
-#include "TableCreation.h"
-#include "foundations/FileNames.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
+#include "core/definitions/Descriptors.h"
+#include "core/definitions/TableCreation.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "Descriptors.h"
+#include "core/definitions/Descriptors.h"
 
-#include "foundations/FileNames.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "GridLayout.h"
+#include "core/definitions/GridLayout.h"
 
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "TableCreation.h"
+#include "core/definitions/TableCreation.h"
 
-#include "Descriptors.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <limits>
 

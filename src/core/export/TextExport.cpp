@@ -1,14 +1,14 @@
-#include "TextExport.h"
+#include "core/export/TextExport.h"
 
-#include "definitions/Descriptors.h"
-#include "foundations/AtomicFile.h"
-#include "foundations/FieldValues.h"
-#include "foundations/QuillonError.h"
-#include "foundations/RecordReader.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
-#include "records/TableWork.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/AtomicFile.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/RecordReader.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/records/TableWork.h"
 
 #include <QDate>
 #include <QElapsedTimer>

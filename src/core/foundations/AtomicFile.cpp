@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
+#include "core/foundations/AtomicFile.h"
 
-#include "ErrorTexts.h"
-#include "QuillonError.h"
+#include "core/foundations/ErrorTexts.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuillonError.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ErrorTexts.h"
+#include "core/foundations/ErrorTexts.h"
 
 #include <QStringList>
 #include <cerrno>

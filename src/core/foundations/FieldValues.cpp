@@ -1,7 +1,7 @@
-#include "FieldValues.h"
+#include "core/foundations/FieldValues.h"
 
-#include "QuillonError.h"
-#include "TextHelpers.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDate>
 #include <QTime>

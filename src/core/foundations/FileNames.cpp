@@ -1,8 +1,8 @@
-#include "FileNames.h"
+#include "core/foundations/FileNames.h"
 
-#include "ErrorTexts.h"
-#include "QuillonError.h"
-#include "TextHelpers.h"
+#include "core/foundations/ErrorTexts.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>

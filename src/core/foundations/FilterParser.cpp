@@ -1,8 +1,8 @@
-#include "FilterParser.h"
+#include "core/foundations/FilterParser.h"
 
-#include "FieldValues.h"
-#include "QuillonError.h"
-#include "TextHelpers.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableDefinition.h"
+#include "core/foundations/TableDefinition.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "GermanCollation.h"
+#include "core/foundations/GermanCollation.h"
 
-#include "QuillonError.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QChar>
 #include <QString>

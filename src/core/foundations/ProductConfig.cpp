@@ -1,6 +1,6 @@
-#include "ProductConfig.h"
+#include "core/foundations/ProductConfig.h"
 
-#include "TextHelpers.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

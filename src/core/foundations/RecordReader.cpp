@@ -1,9 +1,9 @@
-#include "RecordReader.h"
+#include "core/foundations/RecordReader.h"
 
-#include "FilterParser.h"
-#include "StoreAccess.h"
-#include "StoreStatement.h"
-#include "Table.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/StoreStatement.h"
+#include "core/foundations/Table.h"
 
 #include <QString>
 #include <QStringList>

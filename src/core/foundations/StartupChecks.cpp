@@ -1,9 +1,9 @@
-#include "StartupChecks.h"
+#include "core/foundations/StartupChecks.h"
 
-#include "FileNames.h"
-#include "QuillonError.h"
-#include "StoreLock.h"
-#include "TextHelpers.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreLock.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FilterParser.h"
-#include "QuillonError.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QList>
 #include <QString>

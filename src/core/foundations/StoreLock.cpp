@@ -1,7 +1,7 @@
-#include "StoreLock.h"
+#include "core/foundations/StoreLock.h"
 
-#include "QuillonError.h"
-#include "StartupChecks.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StartupChecks.h"
 
 #include <QDir>
 #include <QFile>

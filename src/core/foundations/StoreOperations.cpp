@@ -1,11 +1,11 @@
-#include "StoreOperations.h"
+#include "core/foundations/StoreOperations.h"
 
-#include "FieldValues.h"
-#include "FilterParser.h"
-#include "QuillonError.h"
-#include "StoreAccess.h"
-#include "Table.h"
-#include "TextHelpers.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDate>
 #include <QTime>

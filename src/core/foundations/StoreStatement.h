@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreAccess.h"
+#include "core/foundations/StoreAccess.h"
 
 #include <QByteArray>
 #include <QList>

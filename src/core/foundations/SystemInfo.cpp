@@ -1,4 +1,4 @@
-#include "SystemInfo.h"
+#include "core/foundations/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>

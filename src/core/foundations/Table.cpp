@@ -1,14 +1,14 @@
-#include "Table.h"
+#include "core/foundations/Table.h"
 
-#include "ErrorTexts.h"
-#include "FieldValues.h"
-#include "FileNames.h"
-#include "GermanCollation.h"
-#include "QuillonError.h"
-#include "StoreAccess.h"
-#include "StoreLock.h"
-#include "StoreStatement.h"
-#include "TextHelpers.h"
+#include "core/foundations/ErrorTexts.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/GermanCollation.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/StoreLock.h"
+#include "core/foundations/StoreStatement.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDate>
 #include <QDir>

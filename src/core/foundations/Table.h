@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FilterParser.h"
-#include "TableDefinition.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/TableDefinition.h"
 
 #include <QList>
 #include <QObject>

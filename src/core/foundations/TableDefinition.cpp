@@ -1,7 +1,7 @@
-#include "TableDefinition.h"
+#include "core/foundations/TableDefinition.h"
 
-#include "QuillonError.h"
-#include "TextHelpers.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "TextFile.h"
+#include "core/foundations/TextFile.h"
 
-#include "AtomicFile.h"
-#include "ErrorTexts.h"
-#include "FileNames.h"
-#include "QuillonError.h"
+#include "core/foundations/AtomicFile.h"
+#include "core/foundations/ErrorTexts.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QFile>
 #include <QScopeGuard>

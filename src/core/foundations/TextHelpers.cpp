@@ -1,6 +1,6 @@
-#include "TextHelpers.h"
+#include "core/foundations/TextHelpers.h"
 
-#include "TextFile.h"
+#include "core/foundations/TextFile.h"
 
 namespace {
 

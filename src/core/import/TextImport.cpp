@@ -1,13 +1,13 @@
-#include "TextImport.h"
+#include "core/import/TextImport.h"
 
-#include "TextLineReader.h"
-#include "definitions/Descriptors.h"
-#include "foundations/BulkInsert.h"
-#include "foundations/FieldValues.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextHelpers.h"
-#include "records/TableWork.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/BulkInsert.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/import/TextLineReader.h"
+#include "core/records/TableWork.h"
 
 #include <QElapsedTimer>
 #include <climits>

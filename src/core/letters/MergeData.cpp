@@ -1,13 +1,13 @@
-#include "MergeData.h"
+#include "core/letters/MergeData.h"
 
-#include "Salutations.h"
-#include "foundations/FieldValues.h"
-#include "foundations/FileNames.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/letters/Salutations.h"
 
 #include <optional>
 

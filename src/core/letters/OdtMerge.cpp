@@ -1,11 +1,11 @@
-#include "OdtMerge.h"
+#include "core/letters/OdtMerge.h"
 
-#include "MergeData.h"
-#include "OdtMergeParts.h"
-#include "OdtPackage.h"
-#include "XmlTree.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMergeParts.h"
+#include "core/letters/OdtPackage.h"
+#include "core/letters/XmlTree.h"
 
 #include <QDir>
 #include <QFile>

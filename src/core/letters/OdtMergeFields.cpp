@@ -1,5 +1,5 @@
-#include "OdtMergeParts.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/letters/OdtMergeParts.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "MergeData.h"
-#include "OdtMergeParts.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMergeParts.h"
 
 namespace OdtMerge::Internal {
 

@@ -1,5 +1,5 @@
-#include "MergeData.h"
-#include "OdtMergeParts.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMergeParts.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OdtMerge.h"
-#include "XmlTree.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/XmlTree.h"
 
 #include <QHash>
 #include <QString>

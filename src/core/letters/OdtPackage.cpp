@@ -1,6 +1,6 @@
-#include "OdtPackage.h"
+#include "core/letters/OdtPackage.h"
 
-#include "foundations/QuillonError.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Salutations.h"
+#include "core/letters/Salutations.h"
 
-#include "foundations/FileNames.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
 
 namespace Salutations {
 

@@ -1,9 +1,9 @@
-#include "Templates.h"
+#include "core/letters/Templates.h"
 
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,10 +1,10 @@
-#include "WordProcessor.h"
+#include "core/letters/WordProcessor.h"
 
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Shell.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "XmlTree.h"
+#include "core/letters/XmlTree.h"
 
-#include "foundations/QuillonError.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,8 +1,8 @@
-#include "FilterBuilder.h"
+#include "core/records/FilterBuilder.h"
 
-#include "foundations/FilterParser.h"
-#include "foundations/Table.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "GridColumns.h"
+#include "core/records/GridColumns.h"
 
-#include "definitions/Descriptors.h"
-#include "foundations/Table.h"
-#include "foundations/TextHelpers.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QSet>
 

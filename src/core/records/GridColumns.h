@@ -1,6 +1,6 @@
 #pragma once
 
-#include "definitions/GridLayout.h"
+#include "core/definitions/GridLayout.h"
 
 #include <QList>
 #include <QStringList>

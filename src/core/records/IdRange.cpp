@@ -1,8 +1,8 @@
-#include "IdRange.h"
+#include "core/records/IdRange.h"
 
-#include "foundations/FieldValues.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
-#include "Marking.h"
+#include "core/records/Marking.h"
 
-#include "TableWork.h"
-#include "definitions/Descriptors.h"
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StoreOperations.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreOperations.h"
+#include "core/records/TableWork.h"
 
 #include <algorithm>
 #include <unordered_set>

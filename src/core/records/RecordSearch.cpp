@@ -1,7 +1,7 @@
-#include "RecordSearch.h"
+#include "core/records/RecordSearch.h"
 
-#include "TableWork.h"
-#include "foundations/StoreOperations.h"
+#include "core/foundations/StoreOperations.h"
+#include "core/records/TableWork.h"
 
 #include <QHash>
 #include <algorithm>

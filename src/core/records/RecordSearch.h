@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/Table.h"
+#include "core/foundations/Table.h"
 
 #include <QString>
 

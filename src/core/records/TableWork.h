@@ -1,14 +1,20 @@
 #pragma once
 
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
 
 // Shared steps of the commands that work on the open table beside its cursor.
 namespace TableWork {
 
+// What every command that needs an open table answers without one: the windows, the
+// command-line tool and the core commands all say it in these words.
+inline QString needsDatabaseMessage() {
+    return QStringLiteral("Zuerst Datenbank öffnen!");
+}
+
 inline void requireOpen(const Table& table) {
     if (!table.isOpen())
-        throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
+        throw QuillonError(needsDatabaseMessage());
 }
 
 // A change being edited is posted first, as moving the cursor would post it.

@@ -1,12 +1,12 @@
-#include "ExportWindows.h"
+#include "ui/export/ExportWindows.h"
 
-#include "TAsciiForm.h"
-#include "TExportWizzard1Form.h"
-#include "foundations/MainCommands.h"
-#include "foundations/Table.h"
-#include "foundations/UserDialogs.h"
-#include "foundations/WindowContext.h"
-#include "import/NotAvailable.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/UserDialogs.h"
+#include "core/import/NotAvailable.h"
+#include "ui/export/TAsciiForm.h"
+#include "ui/export/TExportWizzard1Form.h"
+#include "ui/foundations/MainCommands.h"
+#include "ui/foundations/WindowContext.h"
 
 void ExportWindows::registerCommands(MainCommands& commands, const WindowContext& context,
                                      QWidget* owner) {

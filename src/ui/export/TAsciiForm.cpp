@@ -1,11 +1,11 @@
-#include "TAsciiForm.h"
+#include "ui/export/TAsciiForm.h"
 
-#include "export/TextExport.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/DialogParts.h"
-#include "foundations/Table.h"
-#include "foundations/UiTexts.h"
-#include "foundations/WindowContext.h"
+#include "core/export/TextExport.h"
+#include "core/foundations/Table.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/DialogParts.h"
+#include "ui/foundations/UiTexts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

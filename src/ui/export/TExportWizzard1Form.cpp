@@ -1,4 +1,4 @@
-#include "TExportWizzard1Form.h"
+#include "ui/export/TExportWizzard1Form.h"
 
 #include <QSize>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/TwoChoiceWizard.h"
+#include "ui/foundations/TwoChoiceWizard.h"
 
 // Asks which kind of file to export to: a spreadsheet (upper choice) or a delimited text
 // file (lower choice).

@@ -1,4 +1,4 @@
-#include "ApplicationSetup.h"
+#include "ui/foundations/ApplicationSetup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundations/QuillonError.h"
-#include "foundations/UserDialogs.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/UserDialogs.h"
 
 #include <QApplication>
 #include <QCursor>

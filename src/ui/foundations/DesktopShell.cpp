@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "ui/foundations/DesktopShell.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/Shell.h"
+#include "core/foundations/Shell.h"
 
 // Opens files and addresses with the desktop's default application.
 class DesktopShell : public Shell {

@@ -1,4 +1,4 @@
-#include "DialogParts.h"
+#include "ui/foundations/DialogParts.h"
 
 #include <QDialog>
 #include <QGridLayout>

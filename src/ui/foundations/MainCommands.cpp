@@ -1,7 +1,7 @@
-#include "MainCommands.h"
+#include "ui/foundations/MainCommands.h"
 
-#include "WindowContext.h"
-#include "foundations/CommandGuard.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QAbstractButton>
 #include <QAction>

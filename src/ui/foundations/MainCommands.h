@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/ToolIcons.h"
+#include "ui/foundations/ToolIcons.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "QtUserDialogs.h"
+#include "ui/foundations/QtUserDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/UserDialogs.h"
+#include "core/foundations/UserDialogs.h"
 
 #include <QString>
 

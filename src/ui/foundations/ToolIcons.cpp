@@ -1,4 +1,4 @@
-#include "ToolIcons.h"
+#include "ui/foundations/ToolIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "TwoChoiceWizard.h"
+#include "ui/foundations/TwoChoiceWizard.h"
 
-#include "UiTexts.h"
-#include "WindowContext.h"
-#include "foundations/UserDialogs.h"
+#include "core/foundations/UserDialogs.h"
+#include "ui/foundations/UiTexts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

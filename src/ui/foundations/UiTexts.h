@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/records/TableWork.h"
+
 #include <QString>
 
 // Texts that several windows show, kept in one place so they read the same everywhere.
 namespace UiTexts {
 
 inline QString needsDatabase() {
-    return QStringLiteral("Zuerst Datenbank öffnen!");
+    return TableWork::needsDatabaseMessage();
 }
 inline QString browserFailed() {
     return QStringLiteral("Unable to start internet browser! Make sure you have it properly "

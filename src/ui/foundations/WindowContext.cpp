@@ -1,11 +1,11 @@
-#include "WindowContext.h"
+#include "ui/foundations/WindowContext.h"
 
-#include "UiTexts.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/Shell.h"
-#include "foundations/Table.h"
-#include "foundations/UserDialogs.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/UserDialogs.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/UiTexts.h"
 
 Table* WindowContext::activeTable() const {
     return session.activeTable();

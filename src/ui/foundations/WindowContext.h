@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/ProductConfig.h"
+#include "core/foundations/ProductConfig.h"
 
 #include <QString>
 #include <functional>

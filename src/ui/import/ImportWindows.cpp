@@ -1,11 +1,11 @@
-#include "ImportWindows.h"
+#include "ui/import/ImportWindows.h"
 
-#include "TImportForm.h"
-#include "TWizardImportForm.h"
-#include "foundations/MainCommands.h"
-#include "foundations/UserDialogs.h"
-#include "foundations/WindowContext.h"
-#include "import/NotAvailable.h"
+#include "core/foundations/UserDialogs.h"
+#include "core/import/NotAvailable.h"
+#include "ui/foundations/MainCommands.h"
+#include "ui/foundations/WindowContext.h"
+#include "ui/import/TImportForm.h"
+#include "ui/import/TWizardImportForm.h"
 
 void ImportWindows::registerCommands(MainCommands& commands, const WindowContext& context,
                                      QWidget* owner) {

@@ -1,11 +1,11 @@
-#include "TImportForm.h"
+#include "ui/import/TImportForm.h"
 
-#include "definitions/DatabaseSession.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/DialogParts.h"
-#include "foundations/WindowContext.h"
-#include "import/NotAvailable.h"
-#include "import/TextImport.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/import/NotAvailable.h"
+#include "core/import/TextImport.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/DialogParts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

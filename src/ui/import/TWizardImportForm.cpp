@@ -1,4 +1,4 @@
-#include "TWizardImportForm.h"
+#include "ui/import/TWizardImportForm.h"
 
 #include <QSize>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/TwoChoiceWizard.h"
+#include "ui/foundations/TwoChoiceWizard.h"
 
 // Asks which kind of source to import from: a database or text file (upper choice) or the
 // address book (lower choice).

@@ -1,15 +1,15 @@
-#include "LetterPaths.h"
+#include "ui/letters/LetterPaths.h"
 
-#include "TVorlageWizzard.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/Table.h"
-#include "foundations/UserDialogs.h"
-#include "foundations/WindowContext.h"
-#include "letters/MergeData.h"
-#include "letters/OdtMerge.h"
-#include "letters/Templates.h"
-#include "letters/WordProcessor.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/UserDialogs.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/Templates.h"
+#include "core/letters/WordProcessor.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/WindowContext.h"
+#include "ui/letters/TVorlageWizzard.h"
 
 namespace {
 

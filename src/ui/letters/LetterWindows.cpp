@@ -1,13 +1,13 @@
-#include "LetterWindows.h"
+#include "ui/letters/LetterWindows.h"
 
-#include "TGrussformelForm.h"
-#include "TMailquestionsForm.h"
-#include "TOpenOrNewForm.h"
-#include "TVorlageWizzard.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/MainCommands.h"
-#include "foundations/WindowContext.h"
-#include "letters/Templates.h"
+#include "core/letters/Templates.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/MainCommands.h"
+#include "ui/foundations/WindowContext.h"
+#include "ui/letters/TGrussformelForm.h"
+#include "ui/letters/TMailquestionsForm.h"
+#include "ui/letters/TOpenOrNewForm.h"
+#include "ui/letters/TVorlageWizzard.h"
 
 LetterWindows::LetterWindows(const WindowContext& context, QWidget* owner)
     : QObject(owner), m_context(context) {}

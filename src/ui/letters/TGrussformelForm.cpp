@@ -1,9 +1,9 @@
-#include "TGrussformelForm.h"
+#include "ui/letters/TGrussformelForm.h"
 
-#include "WizardPage.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/WindowContext.h"
-#include "letters/Salutations.h"
+#include "core/letters/Salutations.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/WindowContext.h"
+#include "ui/letters/WizardPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

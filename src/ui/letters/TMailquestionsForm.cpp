@@ -1,6 +1,6 @@
-#include "TMailquestionsForm.h"
+#include "ui/letters/TMailquestionsForm.h"
 
-#include "TOpenOrNewForm.h"
+#include "ui/letters/TOpenOrNewForm.h"
 
 #include <QLabel>
 #include <QPushButton>

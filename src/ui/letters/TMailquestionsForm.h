@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WizardPage.h"
+#include "ui/letters/WizardPage.h"
 
 class TOpenOrNewForm;
 

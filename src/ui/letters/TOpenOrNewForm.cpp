@@ -1,10 +1,10 @@
-#include "TOpenOrNewForm.h"
+#include "ui/letters/TOpenOrNewForm.h"
 
-#include "LetterPaths.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/UiTexts.h"
-#include "foundations/UserDialogs.h"
-#include "foundations/WindowContext.h"
+#include "core/foundations/UserDialogs.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/UiTexts.h"
+#include "ui/foundations/WindowContext.h"
+#include "ui/letters/LetterPaths.h"
 
 #include <QButtonGroup>
 #include <QPushButton>

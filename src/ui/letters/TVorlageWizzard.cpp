@@ -1,4 +1,4 @@
-#include "TVorlageWizzard.h"
+#include "ui/letters/TVorlageWizzard.h"
 
 #include <QPushButton>
 

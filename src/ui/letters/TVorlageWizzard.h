@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WizardPage.h"
+#include "ui/letters/WizardPage.h"
 
 // Page 3 of the letter wizard: what to do with the template about to be opened.
 class TVorlageWizzard : public WizardPage {

@@ -1,6 +1,6 @@
-#include "WizardPage.h"
+#include "ui/letters/WizardPage.h"
 
-#include "foundations/WindowContext.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

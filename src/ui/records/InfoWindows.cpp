@@ -1,6 +1,6 @@
-#include "InfoWindows.h"
+#include "ui/records/InfoWindows.h"
 
-#include "foundations/ProductConfig.h"
+#include "core/foundations/ProductConfig.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

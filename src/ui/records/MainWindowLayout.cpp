@@ -1,10 +1,10 @@
 // The main window's controls: menus, tool bar and the two button panels, built from rows
 // that name the command each control starts.
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "TMainForm.h"
-#include "foundations/MainCommands.h"
-#include "foundations/ToolIcons.h"
+#include "ui/foundations/MainCommands.h"
+#include "ui/foundations/ToolIcons.h"
+#include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
+#include "ui/records/TMainForm.h"
 
 #include <QAction>
 #include <QComboBox>

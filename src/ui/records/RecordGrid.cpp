@@ -1,7 +1,7 @@
-#include "RecordGrid.h"
+#include "ui/records/RecordGrid.h"
 
-#include "RecordGridModel.h"
-#include "foundations/Table.h"
+#include "core/foundations/Table.h"
+#include "ui/records/RecordGridModel.h"
 
 #include <QHeaderView>
 #include <QPainter>

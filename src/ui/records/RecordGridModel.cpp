@@ -1,7 +1,7 @@
-#include "RecordGridModel.h"
+#include "ui/records/RecordGridModel.h"
 
-#include "foundations/FieldValues.h"
-#include "foundations/Table.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/Table.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "definitions/GridLayout.h"
-#include "foundations/Table.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/Table.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

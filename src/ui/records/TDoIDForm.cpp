@@ -1,6 +1,6 @@
-#include "TDoIDForm.h"
+#include "ui/records/TDoIDForm.h"
 
-#include "foundations/CommandGuard.h"
+#include "ui/foundations/CommandGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/IdRange.h"
+#include "core/records/IdRange.h"
 
 #include <QDialog>
 

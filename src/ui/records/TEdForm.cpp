@@ -1,12 +1,12 @@
-#include "TEdForm.h"
+#include "ui/records/TEdForm.h"
 
-#include "definitions/DatabaseSession.h"
-#include "definitions/Descriptors.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/Table.h"
-#include "foundations/TextHelpers.h"
-#include "foundations/UserDialogs.h"
-#include "foundations/WindowContext.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/definitions/Descriptors.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
+#include "core/foundations/UserDialogs.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QApplication>
 #include <QCheckBox>

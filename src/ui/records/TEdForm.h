@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDoUpdatesForm.h"
+#include "ui/records/TDoUpdatesForm.h"
 
 #include <QDialog>
 #include <QList>

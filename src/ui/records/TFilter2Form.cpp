@@ -1,10 +1,10 @@
-#include "TFilter2Form.h"
+#include "ui/records/TFilter2Form.h"
 
-#include "foundations/CommandGuard.h"
-#include "foundations/DialogParts.h"
-#include "foundations/Table.h"
-#include "foundations/WindowContext.h"
-#include "records/Marking.h"
+#include "core/foundations/Table.h"
+#include "core/records/Marking.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/DialogParts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

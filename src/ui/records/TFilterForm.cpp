@@ -1,11 +1,11 @@
-#include "TFilterForm.h"
+#include "ui/records/TFilterForm.h"
 
-#include "definitions/DatabaseSession.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/DialogParts.h"
-#include "foundations/Table.h"
-#include "foundations/WindowContext.h"
-#include "records/FilterBuilder.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/Table.h"
+#include "core/records/FilterBuilder.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/DialogParts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QComboBox>
 #include <QGridLayout>

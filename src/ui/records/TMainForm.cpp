@@ -1,20 +1,20 @@
-#include "TMainForm.h"
+#include "ui/records/TMainForm.h"
 
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "definitions/Descriptors.h"
-#include "definitions/GridLayout.h"
-#include "export/ExportWindows.h"
-#include "foundations/CommandGuard.h"
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StartupChecks.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "foundations/UserDialogs.h"
-#include "import/ImportWindows.h"
-#include "letters/LetterWindows.h"
-#include "records/GridColumns.h"
+#include "core/definitions/Descriptors.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StartupChecks.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/UserDialogs.h"
+#include "core/records/GridColumns.h"
+#include "ui/export/ExportWindows.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/import/ImportWindows.h"
+#include "ui/letters/LetterWindows.h"
+#include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,8 +42,7 @@ QFont gridFont() {
 TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDialogs& dialogs,
                      Shell& shell, QWidget* parent)
     : QMainWindow(parent), m_config(config), m_folders(folders), m_dialogs(dialogs), m_shell(shell),
-      m_session(folders),
-      m_context(m_config, m_folders, m_dialogs, m_shell, m_session, *this) {
+      m_session(folders), m_context(m_config, m_folders, m_dialogs, m_shell, m_session, *this) {
     setObjectName(QStringLiteral("MainForm"));
     m_commands = new MainCommands(m_context, this);
     // Each subsystem registers the commands of its windows; a command nobody registers stays

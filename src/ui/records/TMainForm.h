@@ -1,10 +1,10 @@
 #pragma once
 
-#include "definitions/DatabaseSession.h"
-#include "definitions/GridLayout.h"
-#include "foundations/MainCommands.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/WindowContext.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/ProductConfig.h"
+#include "ui/foundations/MainCommands.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QMainWindow>
 #include <QPixmap>

@@ -1,9 +1,9 @@
-#include "TSearchForm.h"
+#include "ui/records/TSearchForm.h"
 
-#include "foundations/CommandGuard.h"
-#include "foundations/DialogParts.h"
-#include "foundations/Table.h"
-#include "foundations/WindowContext.h"
+#include "core/foundations/Table.h"
+#include "ui/foundations/CommandGuard.h"
+#include "ui/foundations/DialogParts.h"
+#include "ui/foundations/WindowContext.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

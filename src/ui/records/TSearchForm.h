@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/RecordSearch.h"
+#include "core/records/RecordSearch.h"
 
 #include <QDialog>
 

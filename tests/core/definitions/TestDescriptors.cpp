@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "definitions/Descriptors.h"
-#include "definitions/GridLayout.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
-#include "foundations/TextHelpers.h"
+#include "core/definitions/Descriptors.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QFile>
 #include <QTest>

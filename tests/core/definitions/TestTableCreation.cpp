@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "definitions/TableCreation.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
+#include "core/definitions/TableCreation.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
 
 #include <QFile>
 #include <QFileInfo>

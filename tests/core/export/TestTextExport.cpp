@@ -1,9 +1,9 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
-#include "export/TextExport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
+#include "core/export/TextExport.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "foundations/BulkInsert.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
+#include "core/foundations/BulkInsert.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
 
 #include <QTemporaryDir>
 #include <QTest>

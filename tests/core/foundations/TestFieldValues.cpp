@@ -1,5 +1,5 @@
-#include "foundations/FieldValues.h"
-#include "foundations/QuillonError.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "foundations/FilterParser.h"
-#include "foundations/QuillonError.h"
+#include "core/foundations/FilterParser.h"
+#include "core/foundations/QuillonError.h"
 
 #include <QTest>
 

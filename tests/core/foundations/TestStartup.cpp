@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/StartupChecks.h"
-#include "foundations/StoreLock.h"
-#include "foundations/SystemInfo.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/StartupChecks.h"
+#include "core/foundations/StoreLock.h"
+#include "core/foundations/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>

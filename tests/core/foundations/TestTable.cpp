@@ -1,12 +1,12 @@
 #include "TestSupport.h"
-#include "foundations/ErrorTexts.h"
-#include "foundations/FieldValues.h"
-#include "foundations/GermanCollation.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StoreAccess.h"
-#include "foundations/StoreLock.h"
-#include "foundations/StoreOperations.h"
-#include "foundations/Table.h"
+#include "core/foundations/ErrorTexts.h"
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/GermanCollation.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/StoreLock.h"
+#include "core/foundations/StoreOperations.h"
+#include "core/foundations/Table.h"
 
 #include <QFile>
 #include <QFileInfo>

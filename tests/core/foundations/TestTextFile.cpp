@@ -1,8 +1,8 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextFile.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/TextHelpers.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 
 #include <QTest>
 

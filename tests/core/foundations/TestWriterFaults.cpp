@@ -1,10 +1,10 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
-#include "definitions/GridLayout.h"
-#include "definitions/TableCreation.h"
-#include "foundations/QuillonError.h"
-#include "letters/Salutations.h"
-#include "letters/Templates.h"
+#include "core/definitions/GridLayout.h"
+#include "core/definitions/TableCreation.h"
+#include "core/foundations/QuillonError.h"
+#include "core/letters/Salutations.h"
+#include "core/letters/Templates.h"
 
 #include <QDir>
 #include <QFile>

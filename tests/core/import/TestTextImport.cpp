@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StoreAccess.h"
-#include "foundations/Table.h"
-#include "import/TextImport.h"
-#include "import/TextLineReader.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/Table.h"
+#include "core/import/TextImport.h"
+#include "core/import/TextLineReader.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
-#include "definitions/DatabaseSession.h"
-#include "foundations/ProductConfig.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "letters/MergeData.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/foundations/ProductConfig.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/letters/MergeData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "letters/MergeData.h"
-#include "letters/OdtMerge.h"
-#include "letters/OdtPackage.h"
-#include "letters/XmlTree.h"
+#include "core/foundations/QuillonError.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/OdtPackage.h"
+#include "core/letters/XmlTree.h"
 
 #include <QFile>
 #include <QFileInfo>

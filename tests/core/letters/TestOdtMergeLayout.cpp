@@ -1,6 +1,6 @@
-#include "letters/MergeData.h"
-#include "letters/OdtMerge.h"
-#include "letters/XmlTree.h"
+#include "core/letters/MergeData.h"
+#include "core/letters/OdtMerge.h"
+#include "core/letters/XmlTree.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "letters/Salutations.h"
+#include "core/foundations/QuillonError.h"
+#include "core/letters/Salutations.h"
 
 #include <QTest>
 

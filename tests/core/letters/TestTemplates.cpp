@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "letters/Templates.h"
-#include "letters/WordProcessor.h"
+#include "core/foundations/QuillonError.h"
+#include "core/letters/Templates.h"
+#include "core/letters/WordProcessor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "records/FilterBuilder.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/records/FilterBuilder.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
-#include "definitions/DatabaseSession.h"
-#include "definitions/GridLayout.h"
-#include "foundations/FileNames.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StoreAccess.h"
-#include "foundations/Table.h"
-#include "foundations/TextFile.h"
-#include "records/IdRange.h"
-#include "records/Marking.h"
+#include "core/definitions/DatabaseSession.h"
+#include "core/definitions/GridLayout.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/Table.h"
+#include "core/foundations/TextFile.h"
+#include "core/records/IdRange.h"
+#include "core/records/Marking.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "foundations/QuillonError.h"
-#include "foundations/StoreAccess.h"
-#include "foundations/Table.h"
-#include "records/RecordSearch.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/StoreAccess.h"
+#include "core/foundations/Table.h"
+#include "core/records/RecordSearch.h"
 
 #include <QTest>
 

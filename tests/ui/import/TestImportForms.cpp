@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
-#include "foundations/Table.h"
-#include "records/TMainForm.h"
+#include "core/foundations/Table.h"
+#include "ui/records/TMainForm.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
-#include "foundations/Table.h"
-#include "letters/OdtPackage.h"
-#include "records/TMainForm.h"
+#include "core/foundations/Table.h"
+#include "core/letters/OdtPackage.h"
+#include "ui/records/TMainForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
-#include "foundations/Shell.h"
-#include "foundations/Table.h"
-#include "records/RecordGrid.h"
-#include "records/RecordGridModel.h"
-#include "records/TEdForm.h"
-#include "records/TMainForm.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/Table.h"
+#include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
+#include "ui/records/TEdForm.h"
+#include "ui/records/TMainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
-#include "foundations/Shell.h"
-#include "foundations/Table.h"
-#include "records/TFilter2Form.h"
-#include "records/TFilterForm.h"
-#include "records/TMainForm.h"
-#include "records/TSearchForm.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/Table.h"
+#include "ui/records/TFilter2Form.h"
+#include "ui/records/TFilterForm.h"
+#include "ui/records/TMainForm.h"
+#include "ui/records/TSearchForm.h"
 
 #include <QComboBox>
 #include <QLabel>

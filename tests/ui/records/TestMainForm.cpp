@@ -1,11 +1,11 @@
 #include "MainWindowFixture.h"
-#include "foundations/FileNames.h"
-#include "foundations/Shell.h"
-#include "foundations/StoreLock.h"
-#include "foundations/Table.h"
-#include "records/RecordGrid.h"
-#include "records/RecordGridModel.h"
-#include "records/TMainForm.h"
+#include "core/foundations/FileNames.h"
+#include "core/foundations/Shell.h"
+#include "core/foundations/StoreLock.h"
+#include "core/foundations/Table.h"
+#include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
+#include "ui/records/TMainForm.h"
 
 #include <QAction>
 #include <QApplication>
