@@ -181,6 +181,7 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     defineEditingCommands();
     defineTransferCommands();
     defineLetterCommands();
+    defineBackupCommands();
 
     buildWindow();
     updateCommandStates();
