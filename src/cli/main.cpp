@@ -107,7 +107,8 @@ int main(int argc, char* argv[]) {
     } claim{folders.dataDir};
     try {
         DatabaseSession session(folders, dialogs);
-        session.open(tableList);
+        if (command->opensDatabase)
+            session.open(tableList);
         CliContext context{session, args, out, err};
         const int status = command->run(context);
         out.flush();
