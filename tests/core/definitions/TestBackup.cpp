@@ -150,12 +150,27 @@ private slots:
         StartupChecks::releaseDataFolder(folders.dataDir);
     }
 
-    // A backup while another connection keeps committing: the copy is of one moment, whole,
-    // and holds every record committed before it began.
+    // Backups while another connection keeps committing: each copy is of one moment, whole,
+    // and holds every transaction committed before it began. Each transaction changes the
+    // first and the last record of a table several megabytes large and adds one record, so a
+    // copy taken in the middle of a commit shows the two records apart.
     void backupWhileAnotherConnectionWrites() {
         TestInstallation installation;
-        addRecords(installation, {QStringLiteral("Erster")});
         const Folders folders = foldersOf(installation);
+        {
+            RecordingDialogs dialogs;
+            DatabaseSession session(folders, dialogs);
+            session.open(QStringLiteral("Database.ini"));
+            Table& table = *session.activeTable();
+            table.beginTransaction();
+            for (int i = 0; i < 20000; ++i) {
+                table.append();
+                table.setText(QStringLiteral("Name"), QStringLiteral("Adresse %1").arg(i));
+                table.setText(QStringLiteral("Ort"), QStringLiteral("0"));
+                table.post();
+            }
+            table.commit();
+        }
         std::atomic<int> committed{0};
         std::atomic<bool> stop{false};
         std::thread writer([&] {
@@ -163,12 +178,15 @@ private slots:
             sqlite3_open(QFile::encodeName(folders.dataDir + QStringLiteral("database.DB")), &db);
             sqlite3_busy_timeout(db, 60000);
             GermanCollation::registerOn(db);
+            sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
             while (!stop) {
-                if (sqlite3_exec(db,
-                                 "BEGIN IMMEDIATE; INSERT INTO records(Name, Ort) VALUES "
-                                 "('Schreiber', 'A'); INSERT INTO records(Name, Ort) VALUES "
-                                 "('Schreiber', 'B'); COMMIT;",
-                                 nullptr, nullptr, nullptr) == SQLITE_OK)
+                const QByteArray sql =
+                    QStringLiteral("BEGIN IMMEDIATE; UPDATE records SET Ort = '%1' WHERE ID = 1; "
+                                   "UPDATE records SET Ort = '%1' WHERE ID = 20000; INSERT INTO "
+                                   "records(Name, Ort) VALUES ('Schreiber', '%1'); COMMIT;")
+                        .arg(committed + 1)
+                        .toUtf8();
+                if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                     ++committed;
                 else
                     stop = true;
@@ -179,25 +197,53 @@ private slots:
             std::this_thread::yield();
         QVERIFY(!stop);
         QTemporaryDir target;
-        const int before = committed;
-        const Backup::Outcome saved = Backup::backup(folders, target.path());
-        const int after = committed;
+        struct Copy {
+            QString folder;
+            int before, after;
+        };
+        QList<Copy> copies;
+        for (int i = 0; i < 16 && !stop; ++i) {
+            const QString folder = target.filePath(QString::number(i));
+            QDir().mkpath(folder);
+            const int before = committed;
+            const Backup::Outcome saved = Backup::backup(folders, folder);
+            QVERIFY2(saved.complete(), qPrintable(saved.failures.join(u'\n')));
+            copies.append({folder, before, committed});
+        }
         stop = true;
         writer.join();
-        QVERIFY2(saved.complete(), qPrintable(saved.failures.join(u'\n')));
 
-        const QString copy = target.filePath(QStringLiteral("database.DB"));
-        QCOMPARE(StoreFiles::checkIntegrity(copy), QString());
-        const QStringList names = namesIn(copy);
-        const int pairs = int(names.count(QStringLiteral("Schreiber"))) / 2;
-        QCOMPARE(names.count(QStringLiteral("Schreiber")) % 2, 0); // never half a transaction
-        QVERIFY2(
-            pairs >= before && pairs <= after,
-            qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(pairs).arg(before).arg(after)));
+        for (const Copy& copy : copies) {
+            const QString file = copy.folder + QStringLiteral("/database.DB");
+            QCOMPARE(StoreFiles::checkIntegrity(file), QString());
+            Table table;
+            table.setTableName(file);
+            table.open();
+            QStringList places;
+            int added = 0;
+            table.forEachRecord([&](const QVector<QVariant>& values) {
+                const QString name = values[table.fieldIndex(QStringLiteral("Name"))].toString();
+                const qint64 id = values[table.fieldIndex(QStringLiteral("ID"))].toLongLong();
+                if (name == u"Schreiber")
+                    ++added;
+                else if (id == 1 || id == 20000)
+                    places.append(values[table.fieldIndex(QStringLiteral("Ort"))].toString());
+                return true;
+            });
+            QCOMPARE(places.size(), 2);
+            QCOMPARE(places[0], places[1]);
+            QCOMPARE(places[0].toInt(), added);
+            QVERIFY2(added >= copy.before && added <= copy.after,
+                     qPrintable(QStringLiteral("%1 not in [%2, %3]")
+                                    .arg(added)
+                                    .arg(copy.before)
+                                    .arg(copy.after)));
+        }
 
-        const Backup::Outcome restored = Backup::restore(folders, target.path());
+        const Backup::Outcome restored = Backup::restore(folders, copies.last().folder);
         QVERIFY(restored.complete());
-        QCOMPARE(namesIn(folders.dataDir + QStringLiteral("database.DB")), names);
+        QCOMPARE(namesIn(folders.dataDir + QStringLiteral("database.DB")),
+                 namesIn(copies.last().folder + QStringLiteral("/database.DB")));
     }
 
     // Folders that are no good backup are refused before anything changes.
