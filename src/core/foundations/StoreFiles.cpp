@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -98,6 +99,89 @@ void openSource(Connection& connection, const QString& source) {
                            .arg(source, connection.reason()));
 }
 
+bool inRollbackMode(Connection& connection) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.db, "PRAGMA journal_mode", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return false;
+    bool rollback = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const QByteArray mode(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        rollback = mode != "wal";
+    }
+    sqlite3_finalize(statement);
+    return rollback;
+}
+
+// The file's bytes as they stand under the read transaction, read through the store's own
+// handle: opening and closing the file a second time would drop this process's locks on it.
+// Page by page through the store's online backup takes more than twice as long.
+void copyUnderReadLock(Connection& from, const QString& source, const QString& temporary,
+                       const QString& target) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(from.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        throw QuillonError(
+            QStringLiteral("Die Tabelle „%1“ kann nicht gelesen werden.").arg(source));
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        failReading(source, EIO);
+    const int to =
+        ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (to < 0)
+        failWriting(target, errno);
+    static thread_local QByteArray buffer(4 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int piece = int(std::min<sqlite3_int64>(buffer.size(), size - offset));
+        if (file->pMethods->xRead(file, buffer.data(), piece, offset) != SQLITE_OK) {
+            ::close(to);
+            failReading(source, EIO);
+        }
+        for (int done = 0; done < piece;) {
+            const ssize_t written =
+                ::write(to, buffer.constData() + done, static_cast<size_t>(piece - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                const int error = errno;
+                ::close(to);
+                failWriting(target, error);
+            }
+            done += int(written);
+        }
+        offset += piece;
+    }
+    if (::close(to) != 0)
+        failWriting(target, errno);
+}
+
+// For a table in write-ahead mode, whose file alone is not the table: the store's own
+// online backup, page by page.
+void copyThroughBackup(Connection& from, const QString& source, const QString& temporary,
+                       const QString& target) {
+    Connection to;
+    if (!openConnection(to, temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                               .arg(target, to.reason()));
+    // The copy is private until it is renamed, and synced as a whole before that.
+    run(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup)
+        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                               .arg(target, to.reason()));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    const int rc = finished != SQLITE_OK ? finished : stepped;
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw QuillonError(
+            QStringLiteral("Die Tabelle „%1“ kann nicht gesichert werden: %2")
+                .arg(source, ErrorTexts::storeReason(rc, QString::fromUtf8(sqlite3_errstr(rc)))));
+    if (sqlite3_close(to.db) != SQLITE_OK)
+        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                               .arg(target, to.reason()));
+    to.db = nullptr;
+}
+
 } // namespace
 
 namespace StoreFiles {
@@ -119,36 +203,18 @@ bool isJournalName(const QString& fileName) {
 void snapshot(const QString& source, const QString& target) {
     Connection from;
     openSource(from, source);
-    // The read transaction holds the table still from the first page to the last; a writer
-    // waits for it and the next writer after it sees its own commit in place.
+    // The read transaction holds the table still from the first page to the last: in the
+    // store's rollback mode no writer changes the file while it lasts, the next commit waits
+    // for it.
     if (!run(from, "BEGIN; SELECT count(*) FROM sqlite_master;"))
         throw QuillonError(QStringLiteral("Die Tabelle „%1“ kann nicht gelesen werden: %2")
                                .arg(source, from.reason()));
     const QString temporary = temporaryFor(target);
     try {
-        Connection to;
-        if (!openConnection(to, temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
-            throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
-                                   .arg(target, to.reason()));
-        // The copy is private until it is renamed, and synced as a whole before that.
-        run(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-        sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-        if (!backup)
-            throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
-                                   .arg(target, to.reason()));
-        const int stepped = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-            throw QuillonError(
-                QStringLiteral("Die Tabelle „%1“ kann nicht gesichert werden: %2")
-                    .arg(source, ErrorTexts::storeReason(
-                                     finished != SQLITE_OK ? finished : stepped,
-                                     QString::fromUtf8(sqlite3_errstr(
-                                         finished != SQLITE_OK ? finished : stepped)))));
-        if (sqlite3_close(to.db) != SQLITE_OK)
-            throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
-                                   .arg(target, to.reason()));
-        to.db = nullptr;
+        if (inRollbackMode(from))
+            copyUnderReadLock(from, source, temporary, target);
+        else
+            copyThroughBackup(from, source, temporary, target);
         putInPlace(temporary, target);
     } catch (...) {
         QFile::remove(temporary);
@@ -168,7 +234,7 @@ QString checkIntegrity(const QString& path) {
         return error.message();
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection.db, "PRAGMA integrity_check(8)", -1, &statement, nullptr) !=
+    if (sqlite3_prepare_v2(connection.db, "PRAGMA quick_check(8)", -1, &statement, nullptr) !=
         SQLITE_OK)
         return connection.reason();
     QStringList problems;

@@ -14,12 +14,15 @@ bool isTableFile(const QString& path);
 bool isJournalName(const QString& fileName);
 
 // Copies the table file as it stands at one moment, even while another connection writes to
-// it: the store's online backup into a temporary file, which is synced and renamed to the
-// target. A QuillonError naming the file and the reason when it fails; the target is then
-// untouched.
+// it: under a read transaction of its own, which no commit passes, into a temporary file that
+// is synced and renamed to the target (a table in write-ahead mode goes through the store's
+// online backup). A QuillonError naming the file and the reason when it fails; the target is
+// then untouched.
 void snapshot(const QString& source, const QString& target);
 
-// Empty when the table file is whole; otherwise the store's report, in German.
+// Empty when the table file's structure is whole (every page, link and record readable);
+// otherwise the store's report, in German. Index contents are not compared with the records:
+// that takes twenty times as long on a large table.
 QString checkIntegrity(const QString& path);
 
 // Lets the store finish with a table that a program ending midway left with a journal, so
