@@ -362,25 +362,34 @@ private slots:
         QVERIFY(Backup::backup(folders, target.path()).complete());
         addRecords(installation, {QStringLiteral("Heute")});
         const QMap<QString, QByteArray> before = contents(folders.dataDir);
-        {
-            DiskFault full(installation.programDir(), DiskFault::Kind::Full);
+        // A disk full from the start refuses before anything changes; one with room for
+        // the small files stops at the table, which is larger.
+        for (const auto& [means, room] : {std::pair{DiskFault::Means::Mount, qint64(0)},
+                                          std::pair{DiskFault::Means::Inject, qint64(4096)}}) {
+            const QMap<QString, QByteArray> backedUp = contents(target.path());
+            DiskFault full(installation.programDir(), DiskFault::Kind::Full, means, room);
             QVERIFY(full.holds());
             bool refused = false;
             try {
                 const Backup::Outcome restored = Backup::restore(folders, target.path());
                 QVERIFY(!restored.complete());
-                QVERIFY(Backup::restoreMessage(restored).contains(full.reason()));
+                const QString message = Backup::restoreMessage(restored);
+                QVERIFY2(message.contains(full.reason()), qPrintable(message));
+                QVERIFY2(message.contains(QStringLiteral("Wiederhergestellt sind 2 von")),
+                         qPrintable(message));
             } catch (const QuillonError& error) {
                 refused = true; // the data before could not even be kept
                 QVERIFY2(error.message().contains(QStringLiteral("unverändert")),
                          qPrintable(error.message()));
             }
+            QCOMPARE(refused, room == 0);
             const QMap<QString, QByteArray> after = contents(folders.dataDir);
-            const QMap<QString, QByteArray> backedUp = contents(target.path());
             for (auto it = after.cbegin(); it != after.cend(); ++it)
                 QVERIFY2(it.value() == before.value(it.key()) ||
                              it.value() == backedUp.value(it.key()),
                          qPrintable(it.key()));
+            QCOMPARE(after.value(QStringLiteral("database.DB")),
+                     before.value(QStringLiteral("database.DB")));
             if (!refused)
                 QCOMPARE(namesIn(safetyFolderOf(installation) + QStringLiteral("/database.DB")),
                          (QStringList{QStringLiteral("Meier"), QStringLiteral("Heute")}));
