@@ -66,6 +66,11 @@ QString failureList(const QStringList& failures) {
     return shown.join(u'\n');
 }
 
+bool sameFolder(const QString& a, const QString& b) {
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
 void removeFolder(const QString& folder) {
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
@@ -248,6 +253,10 @@ bool wouldOverwrite(const Folders& folders, const QString& target) {
 
 Outcome backup(const Folders& folders, const QString& target, const Progress& progress) {
     const QString to = WithTrailingSeparator(target);
+    // Copies renamed over the tables themselves would cut the open database off its file.
+    if (sameFolder(to, folders.dataDir))
+        throw QuillonError(QStringLiteral("Ein Backup kann nicht in den Datenordner selbst "
+                                          "geschrieben werden. Wählen Sie einen anderen Ordner!"));
     const QStringList files = carriedFiles(folders.dataDir);
     Outcome outcome;
     outcome.files = int(files.size()) + 1;
@@ -293,6 +302,9 @@ Outcome restore(const Folders& folders, const QString& source, const Progress& p
     const QString from = WithTrailingSeparator(source);
     if (!isBackupFolder(from))
         throw QuillonError(noBackupMessage());
+    if (sameFolder(from, folders.dataDir))
+        throw QuillonError(QStringLiteral("Der Datenordner selbst ist kein Backup. Wählen Sie "
+                                          "einen anderen Ordner!"));
     describe(from);
     QStringList files = carriedFiles(from);
     QString catalogue;

@@ -310,6 +310,21 @@ private slots:
         QCOMPARE(safetyFolderOf(installation), QString());
     }
 
+    // The data folder is neither a target nor a source: copies renamed over its own tables
+    // would cut the open database off its files.
+    void dataFolderItselfIsRefused() {
+        TestInstallation installation;
+        addRecords(installation, {QStringLiteral("Meier")});
+        const Folders folders = foldersOf(installation);
+        const QMap<QString, QByteArray> before = contents(folders.dataDir);
+        QVERIFY_THROWS_EXCEPTION(QuillonError, Backup::backup(folders, folders.dataDir));
+        QVERIFY_THROWS_EXCEPTION(
+            QuillonError,
+            Backup::restore(folders, installation.programDir() + QStringLiteral("Data/../Data")));
+        QCOMPARE(contents(folders.dataDir), before);
+        QCOMPARE(safetyFolderOf(installation), QString());
+    }
+
     void newSubfolderErrors_data() {
         QTest::addColumn<QString>("sub");
         QTest::addColumn<QString>("message");
