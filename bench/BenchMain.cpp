@@ -188,7 +188,18 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
     for (int run = 0; run <= runs; ++run) {
         QStringList command;
         QString out;
-        if (op.compare == BenchOperation::Compare::ShellImport) {
+        if (op.compare == BenchOperation::Compare::CopyFiles) {
+            // cp of the files a backup carries: the data folder's files and the catalogue,
+            // into an empty folder.
+            const QString target = dir + QStringLiteral("/cp-target");
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            command = {QStringLiteral("cp")};
+            const QDir data(pristine + QStringLiteral("/Data"));
+            for (const QString& name : data.entryList(QDir::Files))
+                command << data.filePath(name);
+            command << pristine + QStringLiteral("/Buttons.ini") << target;
+        } else if (op.compare == BenchOperation::Compare::ShellImport) {
             QFile::remove(db);
             QStringList columns;
             for (const QString& column : AddressGenerator::columns())
@@ -213,6 +224,7 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
     }
     QFile::remove(db);
     QFile::remove(dir + QStringLiteral("/shell.csv"));
+    QDir(dir + QStringLiteral("/cp-target")).removeRecursively();
     return median(times);
 }
 
@@ -309,7 +321,9 @@ int main(int argc, char* argv[]) {
             bool met = true;
             if (op.compare != BenchOperation::Compare::None) {
                 const double shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
-                shell = seconds(shellTime);
+                shell = (op.compare == BenchOperation::Compare::CopyFiles ? QStringLiteral("cp: ")
+                                                                          : QString()) +
+                        seconds(shellTime);
                 ratio = QString::number(measured.median / shellTime, 'f', 2);
                 met = op.targetRatio <= 0 || measured.median <= op.targetRatio * shellTime;
             } else if (op.targetSeconds > 0) {

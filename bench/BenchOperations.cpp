@@ -1,6 +1,7 @@
 #include "BenchOperations.h"
 
 #include "AddressGenerator.h"
+#include "core/definitions/Backup.h"
 #include "core/definitions/DatabaseSession.h"
 #include "core/export/TextExport.h"
 #include "core/foundations/ProductConfig.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -220,6 +222,38 @@ Steps stepsFor(const QString& name) {
                     OdtMerge::merge(document, data,
                                     OdtMerge::outputPathFor(document, c.folders().lettersDir));
                 }};
+    if (name == u"backup")
+        return {[](Context& c) {
+                    c.table(); // the program holds the database open while it backs up
+                    QDir(c.dir + QStringLiteral("/Sicherung")).removeRecursively();
+                    QDir().mkpath(c.dir + QStringLiteral("/Sicherung"));
+                },
+                [](Context& c) {
+                    const Backup::Outcome outcome =
+                        Backup::backup(c.folders(), c.dir + QStringLiteral("/Sicherung"));
+                    if (!outcome.complete())
+                        throw QuillonError(Backup::backupMessage(outcome));
+                }};
+    if (name == u"restore")
+        return {[](Context& c) {
+                    c.closeDatabase();
+                    const QString source = c.dir + QStringLiteral("/Sicherung");
+                    if (!QFileInfo::exists(source)) {
+                        QDir().mkpath(source);
+                        if (!Backup::backup(c.folders(), source).complete())
+                            throw QuillonError(QStringLiteral("Kein Backup für die Messung."));
+                    }
+                    const QDir program(c.dir);
+                    for (const QString& kept : program.entryList(
+                             {Backup::safetyFolderName(QStringLiteral("*"))}, QDir::Dirs))
+                        QDir(program.filePath(kept)).removeRecursively();
+                },
+                [](Context& c) {
+                    const Backup::Outcome outcome =
+                        Backup::restore(c.folders(), c.dir + QStringLiteral("/Sicherung"));
+                    if (!outcome.complete())
+                        throw QuillonError(Backup::restoreMessage(outcome));
+                }};
     throw QuillonError(QStringLiteral("unbekannte Operation %1").arg(name));
 }
 
@@ -268,6 +302,8 @@ const std::vector<BenchOperation>& benchOperations() {
         {"export", "Export als Text (getrimmt)", "≤ 1,0 × sqlite3 -csv", 0, 0, C::ShellExport},
         {"export-padded", "Export als Text mit Exportbreiten (5-mal größere Datei)",
          "zum Vergleich", 0, 0, C::ShellExport, 0},
+        {"backup", "Datensicherung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
+        {"restore", "Wiederherstellung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
         {"merge-data", "Seriendatei für N/10 markierte", "≤ 0,5 s", 0.5},
         {"letter", "Serienbrief-Dokument für 1 000 Datensätze", "≤ 3 s", 3.0},
     };

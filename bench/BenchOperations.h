@@ -5,14 +5,14 @@
 
 // The operations the benchmark times. The parent lists them; a child process runs one.
 struct BenchOperation {
-    enum class Compare { None, ShellImport, ShellExport };
+    enum class Compare { None, ShellImport, ShellExport, CopyFiles };
     const char* name;
     const char* title;
     const char* target;
     double targetSeconds = 0; // 0: no time target
     double targetMiB = 0;     // 0: no memory target
     Compare compare = Compare::None;
-    double targetRatio = 1.0; // against the sqlite3 shell
+    double targetRatio = 1.0; // against the sqlite3 shell, or cp for CopyFiles
     bool perProcess = false;  // one child per run, timed from before its start
     bool singleRun = false;   // too long to repeat; one run without warm-up
 

@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "BackupCommands.h"
 #include "LetterCommands.h"
 #include "TransferCommands.h"
 #include "core/definitions/DatabaseSession.h"
@@ -207,6 +208,9 @@ const QList<CliCommand>& cliCommands() {
          cliExportCsv},
         {QStringLiteral("merge"), QStringLiteral("merge"), mergeCommand},
         {QStringLiteral("letter"), QStringLiteral("letter DOKUMENT [--out DATEI]"), letterCommand},
+        {QStringLiteral("backup"), QStringLiteral("backup ORDNER [--subfolder NAME]"), cliBackup,
+         false},
+        {QStringLiteral("restore"), QStringLiteral("restore ORDNER"), cliRestore, false},
     };
     return commands;
 }

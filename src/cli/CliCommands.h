@@ -24,6 +24,8 @@ struct CliCommand {
     QString name;
     QString synopsis;
     std::function<int(CliContext&)> run;
+    // Backup and restore work on the files and must run also when the database does not open.
+    bool opensDatabase = true;
 };
 
 const QList<CliCommand>& cliCommands();

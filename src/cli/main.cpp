@@ -87,7 +87,8 @@ int main(int argc, char* argv[]) {
     } claim{folders.dataDir};
     try {
         DatabaseSession session(folders);
-        openSession(session, tableList, err);
+        if (command->opensDatabase)
+            openSession(session, tableList, err);
         CliContext context{session, args, out, err};
         const int status = command->run(context);
         out.flush();

@@ -9,6 +9,7 @@
 #include "core/foundations/TextFile.h"
 #include "core/foundations/UserDialogs.h"
 #include "core/records/GridColumns.h"
+#include "ui/definitions/DefinitionsWindows.h"
 #include "ui/export/ExportWindows.h"
 #include "ui/foundations/CommandGuard.h"
 #include "ui/import/ImportWindows.h"
@@ -52,6 +53,11 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     ExportWindows::registerCommands(*m_commands, m_context, this);
     LetterWindows* letters = LetterWindows::registerCommands(*m_commands, m_context, this);
     connect(this, &TMainForm::letterWizardRequested, letters, &LetterWindows::startWizard);
+    DefinitionsWindows* definitions =
+        DefinitionsWindows::registerCommands(*m_commands, m_context, this);
+    connect(definitions, &DefinitionsWindows::storeReleaseNeeded, this,
+            &TMainForm::releaseTablesForRestore);
+    connect(definitions, &DefinitionsWindows::restoreEnded, this, &TMainForm::reopenAfterRestore);
 
     buildWindow();
     FormCreate();
@@ -90,14 +96,7 @@ void TMainForm::FormCreate() {
         }
         m_grid->setCellPictures(m_truePicture, m_falsePicture);
 
-        const bool offered = Catalogue::offersDatabaseCommands(m_catalogueLines);
-        m_openModeButton->setVisible(offered);
-        for (const CommandId id : {CommandId::OpenModeClick, CommandId::Datenbanklschen2Click,
-                                   CommandId::Datentransfer1Click})
-            m_commands->setAvailable(id, offered);
-        // BitBtn7 of the database edition's panel stays available whatever the catalogue holds.
-        if (QPushButton* open = findChild<QPushButton*>(QStringLiteral("BitBtn7")))
-            open->setEnabled(m_commands->isDefined(CommandId::OpenModeClick));
+        applyCatalogueRule();
 
         m_claimedDataFolder = StartupChecks::claimDataFolder(m_folders.dataDir);
         if (!m_claimedDataFolder) {
@@ -457,4 +456,42 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::applyCatalogueRule() {
+    const bool offered = Catalogue::offersDatabaseCommands(m_catalogueLines);
+    m_openModeButton->setVisible(offered);
+    for (const CommandId id : {CommandId::OpenModeClick, CommandId::Datenbanklschen2Click,
+                               CommandId::Datentransfer1Click})
+        m_commands->setAvailable(id, offered);
+    // BitBtn7 of the database edition's panel stays available whatever the catalogue holds.
+    if (QPushButton* open = findChild<QPushButton*>(QStringLiteral("BitBtn7")))
+        open->setEnabled(m_commands->isDefined(CommandId::OpenModeClick));
+}
+
+void TMainForm::releaseTablesForRestore() {
+    m_tableListBeforeRestore.clear();
+    if (!ActiveTable())
+        return;
+    m_tableListBeforeRestore = CurrentTableList();
+    // The layout goes with the rest into the folder of the data before the restore.
+    runGuarded(m_dialogs, [&] { SaveGridLayout(layoutFileFor(CurrentTableList())); });
+    FreeTables();
+}
+
+void TMainForm::reopenAfterRestore(bool replaced) {
+    runGuarded(m_dialogs, [&] {
+        if (!replaced) {
+            if (!m_tableListBeforeRestore.isEmpty())
+                OpenDatabase(m_tableListBeforeRestore);
+            return;
+        }
+        // The restored catalogue may list other databases; the commands for them are offered
+        // once there is more than one, never taken back here.
+        m_catalogueLines =
+            TextFile::readLines(m_folders.programDir + QStringLiteral("Buttons.ini"));
+        if (Catalogue::offersDatabaseCommands(m_catalogueLines))
+            applyCatalogueRule();
+        OpenDatabase(QStringLiteral("Database.ini"));
+    });
 }

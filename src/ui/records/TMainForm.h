@@ -86,6 +86,11 @@ public slots:
     void DBGrid1DblClick();
     void DBGrid1TitleClick(int column);
 
+    // Around a restore: the open tables are closed (their layout saved) before files are
+    // replaced; afterwards the catalogue is read again and a database opened.
+    void releaseTablesForRestore();
+    void reopenAfterRestore(bool replaced);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +98,8 @@ protected:
 
 private:
     void buildWindow();
+    // Offers the database commands by the catalogue's size; BitBtn7 follows the open command.
+    void applyCatalogueRule();
     void buildMenus();
     QWidget* buildToolBar();
     QWidget* buildButtonPanels();
@@ -116,6 +123,7 @@ private:
     WindowContext m_context;
     MainCommands* m_commands = nullptr;
     QStringList m_catalogueLines;
+    QString m_tableListBeforeRestore;
     int m_markedCount = 0;
     bool m_refusedToStart = false;
     bool m_claimedDataFolder = false; // held from start-up to the window's end

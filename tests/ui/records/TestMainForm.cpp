@@ -152,17 +152,15 @@ private slots:
                                           CommandId::OpenModeClick,
                                           CommandId::NeueDatenbankerzeugen1Click,
                                           CommandId::Datenbanklschen2Click,
-                                          CommandId::Datentransfer1Click,
-                                          CommandId::Backup2Click,
-                                          CommandId::Restore1Click};
+                                          CommandId::Datentransfer1Click};
         for (int i = 0; i < kCommandCount; ++i) {
             const auto id = CommandId(i);
             QVERIFY2(form->commands().isDefined(id) != waiting.contains(id),
                      MainCommands::info(id).name);
         }
-        QVERIFY(!form->findChild<QAction*>(QStringLiteral("Backup2"))->isEnabled());
-        QVERIFY(form->findChild<QAction*>(QStringLiteral("Backup2"))->isVisible());
-        QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
+        QVERIFY(!form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isEnabled());
+        QVERIFY(form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isVisible());
+        QVERIFY(form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
     }
 
     void markingByDoubleClickAndSpace() {
