@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "DatabaseCommands.h"
 #include "LetterCommands.h"
 #include "TransferCommands.h"
 #include "definitions/DatabaseSession.h"
@@ -191,6 +192,13 @@ const QList<CliCommand>& cliCommands() {
          cliExportCsv},
         {QStringLiteral("merge"), QStringLiteral("merge"), mergeCommand},
         {QStringLiteral("letter"), QStringLiteral("letter DOKUMENT [--out DATEI]"), letterCommand},
+        {QStringLiteral("list-dbs"), QStringLiteral("list-dbs"), cliListDatabases},
+        {QStringLiteral("create-db"), QStringLiteral("create-db NAME [--column ÜBERSCHRIFT]..."),
+         cliCreateDatabase},
+        {QStringLiteral("delete-db"), QStringLiteral("delete-db TABELLENLISTE"), cliDeleteDatabase},
+        {QStringLiteral("transfer"),
+         QStringLiteral("transfer QUELL-TABELLENLISTE [--marked] [--map ZIELFELD=QUELLFELD,...]"),
+         cliTransfer},
     };
     return commands;
 }

@@ -1,0 +1,282 @@
+#include "Transfer.h"
+
+#include "Descriptors.h"
+#include "foundations/BulkInsert.h"
+#include "foundations/FieldValues.h"
+#include "foundations/FileNames.h"
+#include "foundations/QuillonError.h"
+#include "foundations/Table.h"
+#include "foundations/TextHelpers.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <memory>
+#include <optional>
+
+namespace Transfer {
+
+namespace {
+
+constexpr int kFirstMappedLine = 9;
+constexpr int kLastPositional = 8;
+// Committed in steps, so a store that fails midway (a full disk) keeps whole steps.
+constexpr qint64 kCommitEvery = 16384;
+constexpr qint64 kProgressInterval = 100; // ms
+
+QString records(qint64 count) {
+    return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
+}
+
+void openSource(Table& source, const QString& path, bool markedOnly) {
+    source.setObjectName(QStringLiteral("MigrationTable"));
+    source.setTableName(path);
+    source.open();
+    source.setFilter(QString());
+    source.setFiltered(false);
+    if (markedOnly) {
+        source.setFilter(QStringLiteral("Selected='True'"));
+        source.setFiltered(true);
+    }
+    source.first();
+}
+
+// Where and why a transfer stopped.
+struct Stop {
+    qint64 record;
+    QString message;
+    bool storeFailed;
+};
+
+} // namespace
+
+QString caption(const QString& profileLine) {
+    const QString display = Column(profileLine, 9);
+    return display.isEmpty() ? Column(profileLine, 1) : display;
+}
+
+QStringList mappingCaptions(const QStringList& profileLines) {
+    QStringList result;
+    for (int i = kFirstMappedLine; i < profileLines.size(); ++i)
+        result.append(caption(profileLines[i]));
+    return result;
+}
+
+QStringList mappingFieldNames(const QStringList& profileLines) {
+    QStringList result;
+    for (int i = kFirstMappedLine; i < profileLines.size(); ++i)
+        result.append(Column(profileLines[i], 1));
+    return result;
+}
+
+QList<FieldPair> fieldPairs(const QList<int>& choices) {
+    QList<FieldPair> pairs;
+    const auto set = [&](int target, int source) {
+        for (FieldPair& pair : pairs)
+            if (pair.first == target) {
+                pair.second = source;
+                return;
+            }
+        pairs.append({target, source});
+    };
+    for (int p = 1; p <= kLastPositional; ++p)
+        set(p, p);
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i] > 0)
+            set(kFirstMappedLine - 1 + i, choices[i] + 7);
+    return pairs;
+}
+
+QString sourceTableFile(const QString& dataDir, const QString& tableListName) {
+    FileNames::requirePlainFileName(tableListName, QStringLiteral("Buttons.ini"));
+    return FileNames::resolve(DescriptorPaths::tableFileForTableList(dataDir, tableListName));
+}
+
+int percent(qint64 k, qint64 n) {
+    if (n <= 0)
+        return 0;
+    const qint64 scaled = k * 100;
+    qint64 whole = scaled / n;
+    const qint64 rest = scaled % n;
+    if (2 * rest > n || (2 * rest == n && whole % 2 != 0))
+        ++whole;
+    return static_cast<int>(whole);
+}
+
+QString progressText(qint64 k, qint64 n) {
+    return QStringLiteral("%1 Datensäte von %2 (%3 Prozent)").arg(k).arg(n).arg(percent(k, n));
+}
+
+QString questionText(qint64 n, const QString& sourceName, const QString& targetName) {
+    return QStringLiteral("Es werden %1 Datensätze aus der Datenbank \"%2\" in die Datenbank "
+                          "\"%3 \" übernommen.\nWollen Sie den Transfer starten?")
+        .arg(n)
+        .arg(sourceName, targetName);
+}
+
+QString identicalMessage() {
+    return QStringLiteral("Quell und Zieldatenbank identisch! Datensätze können nicht in sich "
+                          "selbst übernommen werden!");
+}
+
+QString noMappingMessage() {
+    return QStringLiteral("Bitte treffen Sie zuerst eine Zuordnung für die Felder!");
+}
+
+qint64 countSource(const QString& sourceTablePath, bool markedOnly) {
+    Table source;
+    openSource(source, sourceTablePath, markedOnly);
+    return source.recordCount();
+}
+
+qint64 run(Table& target, const QString& sourceTablePath, bool markedOnly,
+           const QList<FieldPair>& pairs, const Progress& progress) {
+    if (!target.isOpen())
+        throw QuillonError(QStringLiteral("Zuerst Datenbank öffnen!"));
+    if (QFileInfo(sourceTablePath).canonicalFilePath() ==
+        QFileInfo(target.tableName()).canonicalFilePath())
+        throw QuillonError(identicalMessage());
+    if (target.state() == Table::State::Edit || target.state() == Table::State::Insert)
+        target.post();
+
+    Table source;
+    openSource(source, sourceTablePath, markedOnly);
+    const qint64 total = source.recordCount();
+
+    QList<int> targetFields;
+    std::vector<int> sourceFields;
+    int firstSourceField = source.fieldCount();
+    for (const FieldPair& pair : pairs) {
+        if (pair.first < 1 || pair.first >= target.fieldCount())
+            throw QuillonError(
+                QStringLiteral("Die Ziel-Datenbank hat kein Feld an Position %1.").arg(pair.first));
+        if (pair.second < 1 || pair.second >= source.fieldCount())
+            throw QuillonError(QStringLiteral("Die Quell-Datenbank hat kein Feld an Position %1.")
+                                   .arg(pair.second));
+        if (target.fields()[pair.first].kind == FieldKind::AutoInc)
+            throw QuillonError(QStringLiteral("Das Feld „%1“ der Ziel-Datenbank wird von der "
+                                              "Datenbank gezählt und kann nichts übernehmen.")
+                                   .arg(target.fields()[pair.first].name));
+        targetFields.append(pair.first);
+        sourceFields.push_back(pair.second);
+        firstSourceField = std::min(firstSourceField, pair.second);
+    }
+    if (total == 0 || pairs.isEmpty())
+        return 0;
+
+    auto inserter = std::make_unique<BulkInsert>(target, targetFields, total);
+    qint64 done = 0;
+    qint64 committed = 0;
+    Table::Bookmark committedKey = -1;
+    int reportedPercent = -1;
+    QElapsedTimer sinceReport;
+    const auto report = [&] {
+        if (progress)
+            progress(done, total);
+        reportedPercent = percent(done, total);
+        sinceReport.start();
+    };
+    const auto commitNow = [&] {
+        target.commit();
+        committed = inserter->inserted();
+        if (committed > 0)
+            committedKey = inserter->lastKey();
+    };
+
+    std::optional<Stop> stop;
+    const QList<FieldDef>& sourceDefs = source.fields();
+    target.beginTransaction();
+    try {
+        source.forEachRecord(
+            [&](const QVector<QVariant>& values) {
+                const qint64 record = done + 1;
+                for (size_t i = 0; i < sourceFields.size(); ++i) {
+                    const int field = sourceFields[i];
+                    try {
+                        inserter->setText(static_cast<int>(i),
+                                          FieldValues::toText(sourceDefs[field], values[field]));
+                    } catch (const QuillonError& error) {
+                        throw Stop{record, error.message(), false};
+                    }
+                }
+                try {
+                    inserter->insert(record);
+                } catch (const BulkInsert::RowError& refused) {
+                    throw Stop{refused.tag(), refused.message(), false};
+                } catch (const BulkInsert::StoreFailure& failure) {
+                    throw Stop{record, failure.message(), true};
+                } catch (const QuillonError& error) {
+                    throw Stop{record, error.message(), false};
+                }
+                done = record;
+                if (inserter->allWritten() && inserter->inserted() - committed >= kCommitEvery) {
+                    try {
+                        commitNow();
+                        target.beginTransaction();
+                    } catch (const QuillonError& error) {
+                        throw Stop{record, error.message(), true};
+                    }
+                }
+                if (done == 1 || done == total || percent(done, total) != reportedPercent ||
+                    sinceReport.elapsed() >= kProgressInterval)
+                    report();
+                return true;
+            },
+            firstSourceField);
+        try {
+            inserter->finish();
+        } catch (const BulkInsert::RowError& refused) {
+            throw Stop{refused.tag(), refused.message(), false};
+        } catch (const BulkInsert::StoreFailure& failure) {
+            throw Stop{done, failure.message(), true};
+        }
+        try {
+            commitNow();
+        } catch (const QuillonError& error) {
+            throw Stop{done, error.message(), true};
+        }
+    } catch (const Stop& failed) {
+        stop = failed;
+    } catch (...) {
+        target.rollback();
+        inserter.reset();
+        target.refresh();
+        throw;
+    }
+
+    if (stop) {
+        // A refused record keeps those before it; a failing store keeps what was committed.
+        if (!stop->storeFailed) {
+            try {
+                inserter->finish();
+                commitNow();
+            } catch (const BulkInsert::RowError& refused) {
+                stop = Stop{refused.tag(), refused.message(), false};
+                try {
+                    commitNow();
+                } catch (const QuillonError& error) {
+                    stop->message += u'\n' + error.message();
+                }
+            } catch (const QuillonError& error) {
+                stop->message += u'\n' + error.message();
+            }
+        }
+        target.rollback();
+        inserter.reset();
+        target.refresh();
+        if (committedKey >= 0)
+            target.gotoBookmark(committedKey);
+        throw QuillonError(
+            QStringLiteral("Der Transfer wurde beim Datensatz %1 von %2 abgebrochen:\n%3\n\n"
+                           "Bereits übernommen: %4.")
+                .arg(stop->record)
+                .arg(total)
+                .arg(stop->message, records(committed)));
+    }
+    inserter.reset();
+    target.refresh();
+    if (committedKey >= 0)
+        target.gotoBookmark(committedKey);
+    return committed;
+}
+
+} // namespace Transfer
