@@ -84,6 +84,7 @@ constexpr CommandInfo kCommands[] = {
     {"AllemarkiertenDatenstzelschen2Click", true},
     {"Datenbankkomplettleeren1Click", true},
     {"OpenModeClick", false},
+    {"BitBtn7Click", false},
     {"NeueDatenbankerzeugen1Click", false},
     {"Datenbanklschen2Click", false},
     {"Datentransfer1Click", false},
@@ -181,6 +182,7 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     defineEditingCommands();
     defineTransferCommands();
     defineLetterCommands();
+    defineDatabaseCommands();
 
     buildWindow();
     updateCommandStates();
@@ -537,7 +539,7 @@ QWidget* TMainForm::buildButtonPanels() {
         panelButton(QStringLiteral("BitBtn10"), QStringLiteral("Mehrfach Filter"),
                     QStringLiteral("ToolButton1Click"), kFilterHint),
         panelButton(QStringLiteral("BitBtn7"), QStringLiteral("DB öffnen (F12)"),
-                    QStringLiteral("OpenModeClick"),
+                    QStringLiteral("BitBtn7Click"),
                     QStringLiteral("Öffnet weitere Datenbanken (falls vorhanden)")),
         panelButton(QStringLiteral("BitBtn5"), QStringLiteral("Serien-Brief (F2)"),
                     QStringLiteral("MailBitBtnClick"), kMailHint)};
@@ -595,10 +597,9 @@ void TMainForm::FormCreate() {
         m_openModeButton->setVisible(offered);
         for (const char* name : {"OpenModeClick", "Datenbanklschen2Click", "Datentransfer1Click"})
             m_commands[QString::fromLatin1(name)].available = offered;
+        // BitBtn7 of the database edition's panel has a command of its own, as it stays
+        // available whatever the catalogue holds.
         updateCommandStates();
-        // BitBtn7 of the database edition's panel stays available whatever the catalogue holds.
-        if (QPushButton* open = findChild<QPushButton*>(QStringLiteral("BitBtn7")))
-            open->setEnabled(bool(m_commands[QStringLiteral("OpenModeClick")].handler));
 
         m_claimedDataFolder = StartupChecks::claimDataFolder(m_folders.dataDir);
         if (!m_claimedDataFolder) {

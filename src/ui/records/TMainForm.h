@@ -130,6 +130,7 @@ private:
     void defineEditingCommands();
     void defineTransferCommands();
     void defineLetterCommands();
+    void defineDatabaseCommands();
     void startWordProcessor(const QString& documentPath);
     void buildWindow();
     void buildMenus();
