@@ -134,7 +134,7 @@ TMigrationForm::TMigrationForm(UserDialogs& dialogs, Shell& shell, const Folders
         m_closeAllowed = true;
         reject();
     });
-    resize(sizeHint().expandedTo(QSize(560, 520)));
+    resize(sizeHint().expandedTo(QSize(640, 520)));
 }
 
 void TMigrationForm::done(int result) {

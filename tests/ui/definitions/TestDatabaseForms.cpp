@@ -234,6 +234,20 @@ private slots:
         QCOMPARE(f.dialogs.shown.size(), 1);
     }
 
+    void theDatabaseEditionsOpenButtonWorksWithOneDatabase() {
+        Fixture f;
+        auto form = f.start(QStringLiteral("quillon_db"));
+        QVERIFY(!form->findChild<QAction*>(QStringLiteral("Datenbankffnen2"))->isEnabled());
+        int entries = -1;
+        MainWindowFixture::whenShown(QStringLiteral("SelectDatabaseForm"), [&](QWidget* window) {
+            entries = window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
+            MainWindowFixture::click(window, "AbortBitBtn");
+        });
+        MainWindowFixture::click(form.get(), "BitBtn7");
+        QCOMPARE(entries, 1);
+        QCOMPARE(form->CurrentTableList(), QStringLiteral("Database.ini"));
+    }
+
     void aDatabaseThatCannotOpenLeavesTheOpenOne() {
         Fixture f;
         f.addDatabase(QStringLiteral("Lieferanten"));
