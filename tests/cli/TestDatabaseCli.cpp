@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -71,6 +72,16 @@ private slots:
         QVERIFY(run.err.startsWith("Die Ziel-Datenbank hat kein Feld „Name“, das zugeordnet"));
         run = runCli(installation, ziel + QStringList{"transfer", "Database.ini", "--map", "Ort"});
         QCOMPARE(run.status, 2);
+
+        // A damaged source table is refused before anything is appended.
+        QFile table(installation.dataDir() + "database.DB");
+        QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        table.write(QByteArray(4096, 'x'));
+        table.close();
+        run = runCli(installation, ziel + QStringList{"transfer", "Database.ini"});
+        QCOMPARE(run.status, 1);
+        QVERIFY(!run.err.isEmpty());
+        QCOMPARE(runCli(installation, ziel + QStringList{"count"}).out, QStringLiteral("3\n"));
     }
 };
 
