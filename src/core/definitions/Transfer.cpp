@@ -6,6 +6,7 @@
 #include "foundations/FileNames.h"
 #include "foundations/QuillonError.h"
 #include "foundations/Table.h"
+#include "foundations/TableCopy.h"
 #include "foundations/TextHelpers.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,57 @@ struct Stop {
     QString message;
     bool storeFailed;
 };
+
+QString stoppedMessage(qint64 record, qint64 total, const QString& reason, qint64 kept) {
+    return QStringLiteral("Der Transfer wurde beim Datensatz %1 von %2 abgebrochen:\n%3\n\n"
+                          "Bereits übernommen: %4.")
+        .arg(record)
+        .arg(total)
+        .arg(reason, records(kept));
+}
+
+// When every value would come through its text form unchanged and no record can be refused
+// for a missing value, the records are copied by the store in steps instead of one by one.
+bool copiesAsStored(const Table& target, const Table& source, const QList<FieldPair>& pairs) {
+    for (const FieldPair& pair : pairs)
+        if (!TableCopy::copiesAsStored(target.fields()[pair.first], source.fields()[pair.second]))
+            return false;
+    for (const FieldDef& field : target.fields())
+        if (field.required && field.kind != FieldKind::AutoInc)
+            return false;
+    return true;
+}
+
+void goToLastAppended(Table& target, qint64 lastKey) {
+    target.refresh();
+    if (lastKey >= 0)
+        target.gotoBookmark(lastKey);
+}
+
+qint64 runAsStored(Table& target, const Table& source, bool markedOnly,
+                   const QList<FieldPair>& pairs, qint64 total, const Progress& progress) {
+    target.setIndexesAsideFor(total);
+    // About a hundred steps, so the progress moves by the percent; one record per step for
+    // small transfers, so every record is shown.
+    const qint64 step = std::clamp<qint64>((total + 99) / 100, 1, 65536);
+    qint64 done = 0;
+    qint64 lastKey = -1;
+    try {
+        TableCopy::appendFrom(
+            target, source.tableName(), markedOnly ? QStringLiteral("Selected='True'") : QString(),
+            source.fields(), pairs, step,
+            [&](qint64 copied) {
+                if (progress)
+                    progress(copied, total);
+            },
+            &done, &lastKey);
+    } catch (const QuillonError& error) {
+        goToLastAppended(target, lastKey);
+        throw QuillonError(stoppedMessage(done + 1, total, error.message(), done));
+    }
+    goToLastAppended(target, lastKey);
+    return done;
+}
 
 } // namespace
 
@@ -163,6 +215,9 @@ qint64 run(Table& target, const QString& sourceTablePath, bool markedOnly,
     if (total == 0 || pairs.isEmpty())
         return 0;
 
+    if (copiesAsStored(target, source, pairs))
+        return runAsStored(target, source, markedOnly, pairs, total, progress);
+
     auto inserter = std::make_unique<BulkInsert>(target, targetFields, total);
     qint64 done = 0;
     qint64 committed = 0;
@@ -265,12 +320,7 @@ qint64 run(Table& target, const QString& sourceTablePath, bool markedOnly,
         target.refresh();
         if (committedKey >= 0)
             target.gotoBookmark(committedKey);
-        throw QuillonError(
-            QStringLiteral("Der Transfer wurde beim Datensatz %1 von %2 abgebrochen:\n%3\n\n"
-                           "Bereits übernommen: %4.")
-                .arg(stop->record)
-                .arg(total)
-                .arg(stop->message, records(committed)));
+        throw QuillonError(stoppedMessage(stop->record, total, stop->message, committed));
     }
     inserter.reset();
     target.refresh();

@@ -1,0 +1,143 @@
+#include "TableCopy.h"
+
+#include "FilterParser.h"
+#include "QuillonError.h"
+#include "Table.h"
+
+#include <limits>
+#include <sqlite3.h>
+
+namespace TableCopy {
+
+namespace {
+
+bool isText(FieldKind kind) {
+    return kind == FieldKind::Text || kind == FieldKind::Picture || kind == FieldKind::Memo;
+}
+
+int textLimit(const FieldDef& field) {
+    return field.kind == FieldKind::Picture ? 2 : field.size;
+}
+
+QString quoted(const QString& name) {
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+const QString kSchema = QStringLiteral("quillon_source");
+// Committed in steps of at least this many records, so a store that fails midway keeps whole
+// steps without a commit per progress step.
+constexpr qint64 kCommitEvery = 65536;
+
+} // namespace
+
+bool copiesAsStored(const FieldDef& target, const FieldDef& source) {
+    if (isText(target.kind) && isText(source.kind)) {
+        if (target.kind == FieldKind::Memo)
+            return true;
+        return source.kind != FieldKind::Memo && textLimit(target) >= textLimit(source);
+    }
+    if (target.kind != source.kind)
+        return false;
+    switch (target.kind) {
+    case FieldKind::Integer:
+    case FieldKind::Logical:
+    case FieldKind::Date:
+    case FieldKind::Time:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendFrom(Table& target, const QString& sourcePath, const QString& filterExpression,
+                const QList<FieldDef>& sourceFields, const QList<std::pair<int, int>>& pairs,
+                qint64 step, const std::function<void(qint64)>& progress, qint64* done,
+                qint64* lastKey) {
+    *done = 0;
+    *lastKey = -1;
+    const CompiledFilter condition = FilterParser::compile(filterExpression, sourceFields);
+    QStringList columns;
+    QStringList values;
+    for (const auto& [to, from] : pairs) {
+        const FieldDef& source = sourceFields[from];
+        columns.append(quoted(target.fields()[to].name));
+        // The store writes an empty text as the empty field, so a stored value is never the
+        // empty text and comes through as it is.
+        values.append(quoted(source.name));
+    }
+    const QString where =
+        (condition.sql.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition.sql)) +
+        QStringLiteral("rowid > ? AND rowid <= ?");
+    const QString stepEnd = QStringLiteral("SELECT max(rowid), count(*) FROM (SELECT rowid FROM "
+                                           "%1.records WHERE %2 ORDER BY rowid LIMIT ?)")
+                                .arg(kSchema, where);
+    const QString insert = QStringLiteral("INSERT INTO main.records (%1) SELECT %2 FROM %3.records "
+                                          "WHERE %4 ORDER BY rowid")
+                               .arg(columns.join(u','), values.join(u','), kSchema, where);
+
+    target.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {sourcePath});
+    qint64 last = 0;
+    bool open = false;
+    qint64 committed = 0;
+    qint64 uncommitted = 0;
+    qint64 committedKey = -1;
+    try {
+        for (;;) {
+            qint64 upper = -1;
+            qint64 count = 0;
+            QList<QVariant> binds = condition.binds;
+            binds << last << std::numeric_limits<qint64>::max() << step;
+            target.forEachRow(stepEnd, binds, [&](sqlite3_stmt* row) {
+                if (sqlite3_column_type(row, 0) != SQLITE_NULL)
+                    upper = sqlite3_column_int64(row, 0);
+                count = sqlite3_column_int64(row, 1);
+                return false;
+            });
+            if (count == 0)
+                break;
+            binds = condition.binds;
+            binds << last << upper;
+            if (!open) {
+                target.beginTransaction();
+                open = true;
+            }
+            target.execute(insert, binds);
+            target.forEachRow(QStringLiteral("SELECT last_insert_rowid()"), {},
+                              [&](sqlite3_stmt* row) {
+                                  *lastKey = sqlite3_column_int64(row, 0);
+                                  return false;
+                              });
+            uncommitted += count;
+            if (uncommitted >= kCommitEvery) {
+                target.commit();
+                open = false;
+                committed += uncommitted;
+                uncommitted = 0;
+                committedKey = *lastKey;
+            }
+            *done += count;
+            last = upper;
+            if (progress)
+                progress(*done);
+        }
+        if (open)
+            target.commit();
+    } catch (...) {
+        try {
+            target.rollback();
+        } catch (const QuillonError&) {
+        }
+        *done = committed;
+        *lastKey = committedKey;
+        try {
+            target.execute(QStringLiteral("DETACH DATABASE %1").arg(kSchema));
+        } catch (const QuillonError&) {
+        }
+        throw;
+    }
+    target.execute(QStringLiteral("DETACH DATABASE %1").arg(kSchema));
+}
+
+} // namespace TableCopy
