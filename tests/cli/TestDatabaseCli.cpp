@@ -83,6 +83,25 @@ private slots:
         QVERIFY(!run.err.isEmpty());
         QCOMPARE(runCli(installation, ziel + QStringList{"count"}).out, QStringLiteral("3\n"));
     }
+
+    void aTooLongValueStopsTheTransfer() {
+        // Ansprechpartner holds 60 characters, Tel 30: such a pair goes value by value.
+        TestInstallation installation;
+        runCli(installation, {"add", "Name=Kurz", "Ansprechpartner=" + QString(30, u'b')});
+        runCli(installation, {"add", "Name=Lang", "Ansprechpartner=" + QString(31, u'b')});
+        runCli(installation, {"add", "Name=Danach"});
+        runCli(installation, {"create-db", "Ziel", "--column", "Thema"});
+        const QStringList ziel{"--db", "ziel.ini"};
+        CliRun run = runCli(installation, ziel + QStringList{"transfer", "Database.ini", "--map",
+                                                             "Tel=Ansprechpartner"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith("Der Transfer wurde beim Datensatz 2 von 3 abgebrochen:\n"),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains("„Tel“"));
+        QVERIFY(run.err.endsWith("Bereits übernommen: 1 Datensatz.\n"));
+        run = runCli(installation, ziel + QStringList{"list", "--fields", "Name,Tel"});
+        QCOMPARE(run.out, "Kurz|" + QString(30, u'b') + "\n");
+    }
 };
 
 QTEST_MAIN(TestDatabaseCli)

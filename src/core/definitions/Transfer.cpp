@@ -28,17 +28,14 @@ QString records(qint64 count) {
     return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
 }
 
+// The filter is set before the opening, so the keys are read once.
 void openSource(Table& source, const QString& path, bool markedOnly) {
     source.setObjectName(QStringLiteral("MigrationTable"));
     source.setTableName(path);
+    source.setIndexName(QString());
+    source.setFilter(markedOnly ? QStringLiteral("Selected='True'") : QString());
+    source.setFiltered(markedOnly);
     source.open();
-    source.setFilter(QString());
-    source.setFiltered(false);
-    if (markedOnly) {
-        source.setFilter(QStringLiteral("Selected='True'"));
-        source.setFiltered(true);
-    }
-    source.first();
 }
 
 // Where and why a transfer stopped.
@@ -65,7 +62,7 @@ bool copiesAsStored(const Table& target, const Table& source, const QList<FieldP
     for (const FieldDef& field : target.fields())
         if (field.required && field.kind != FieldKind::AutoInc)
             return false;
-    return true;
+    return source.orderClause() == u"rowid";
 }
 
 void goToLastAppended(Table& target, qint64 lastKey) {
@@ -74,8 +71,8 @@ void goToLastAppended(Table& target, qint64 lastKey) {
         target.gotoBookmark(lastKey);
 }
 
-qint64 runAsStored(Table& target, const Table& source, bool markedOnly,
-                   const QList<FieldPair>& pairs, qint64 total, const Progress& progress) {
+qint64 runAsStored(Table& target, const Table& source, const QList<FieldPair>& pairs, qint64 total,
+                   const Progress& progress) {
     target.setIndexesAsideFor(total);
     // About a hundred steps, so the progress moves by the percent; one record per step for
     // small transfers, so every record is shown.
@@ -84,8 +81,7 @@ qint64 runAsStored(Table& target, const Table& source, bool markedOnly,
     qint64 lastKey = -1;
     try {
         TableCopy::appendFrom(
-            target, source.tableName(), markedOnly ? QStringLiteral("Selected='True'") : QString(),
-            source.fields(), pairs, step,
+            target, source, pairs, step,
             [&](qint64 copied) {
                 if (progress)
                     progress(copied, total);
@@ -216,7 +212,7 @@ qint64 run(Table& target, const QString& sourceTablePath, bool markedOnly,
         return 0;
 
     if (copiesAsStored(target, source, pairs))
-        return runAsStored(target, source, markedOnly, pairs, total, progress);
+        return runAsStored(target, source, pairs, total, progress);
 
     auto inserter = std::make_unique<BulkInsert>(target, targetFields, total);
     qint64 done = 0;

@@ -51,53 +51,43 @@ bool copiesAsStored(const FieldDef& target, const FieldDef& source) {
     }
 }
 
-void appendFrom(Table& target, const QString& sourcePath, const QString& filterExpression,
-                const QList<FieldDef>& sourceFields, const QList<std::pair<int, int>>& pairs,
+void appendFrom(Table& target, const Table& source, const QList<std::pair<int, int>>& pairs,
                 qint64 step, const std::function<void(qint64)>& progress, qint64* done,
                 qint64* lastKey) {
     *done = 0;
     *lastKey = -1;
-    const CompiledFilter condition = FilterParser::compile(filterExpression, sourceFields);
+    if (source.orderClause() != u"rowid")
+        throw QuillonError(
+            QStringLiteral("Die Quell-Tabelle ist nicht nach ihrem Schlüssel geordnet."));
+    const CompiledFilter condition = source.activeCondition();
     QStringList columns;
     QStringList values;
     for (const auto& [to, from] : pairs) {
-        const FieldDef& source = sourceFields[from];
         columns.append(quoted(target.fields()[to].name));
         // The store writes an empty text as the empty field, so a stored value is never the
         // empty text and comes through as it is.
-        values.append(quoted(source.name));
+        values.append(quoted(source.fields()[from].name));
     }
-    const QString where =
-        (condition.sql.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition.sql)) +
-        QStringLiteral("rowid > ? AND rowid <= ?");
-    const QString stepEnd = QStringLiteral("SELECT max(rowid), count(*) FROM (SELECT rowid FROM "
-                                           "%1.records WHERE %2 ORDER BY rowid LIMIT ?)")
-                                .arg(kSchema, where);
-    const QString insert = QStringLiteral("INSERT INTO main.records (%1) SELECT %2 FROM %3.records "
-                                          "WHERE %4 ORDER BY rowid")
-                               .arg(columns.join(u','), values.join(u','), kSchema, where);
+    // The steps follow the source's keys, which its cursor holds already in order.
+    const QString insert =
+        QStringLiteral("INSERT INTO main.records (%1) SELECT %2 FROM %3.records WHERE %4rowid > ? "
+                       "AND rowid <= ? ORDER BY rowid")
+            .arg(columns.join(u','), values.join(u','), kSchema,
+                 condition.sql.isEmpty() ? QString()
+                                         : QStringLiteral("(%1) AND ").arg(condition.sql));
 
-    target.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {sourcePath});
-    qint64 last = 0;
+    target.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {source.tableName()});
+    const qint64 total = source.recordCount();
+    qint64 last = std::numeric_limits<qint64>::min();
     bool open = false;
     qint64 committed = 0;
     qint64 uncommitted = 0;
     qint64 committedKey = -1;
     try {
-        for (;;) {
-            qint64 upper = -1;
-            qint64 count = 0;
+        while (*done < total) {
+            const qint64 count = std::min(step, total - *done);
+            const qint64 upper = source.keyAt(static_cast<int>(*done + count - 1));
             QList<QVariant> binds = condition.binds;
-            binds << last << std::numeric_limits<qint64>::max() << step;
-            target.forEachRow(stepEnd, binds, [&](sqlite3_stmt* row) {
-                if (sqlite3_column_type(row, 0) != SQLITE_NULL)
-                    upper = sqlite3_column_int64(row, 0);
-                count = sqlite3_column_int64(row, 1);
-                return false;
-            });
-            if (count == 0)
-                break;
-            binds = condition.binds;
             binds << last << upper;
             if (!open) {
                 target.beginTransaction();

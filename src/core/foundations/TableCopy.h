@@ -18,15 +18,14 @@ namespace TableCopy {
 // as long as the source, and no kind whose text form rounds (numbers with decimals).
 bool copiesAsStored(const FieldDef& target, const FieldDef& source);
 
-// Appends every record of the source table file that passes the filter expression (empty:
-// all) to the target, in the source's primary order: target field pair.first takes source
-// field pair.second, empty texts become empty fields as the text form makes them, the rest
-// gets what a new record gets. Works in steps of `step` records, each committed on its own
-// and reported to progress with the records done so far. When the store fails midway the
-// steps committed stay and the error is a QuillonError. *done holds the records appended and
-// *lastKey the key of the last one (-1 for none).
-void appendFrom(Table& target, const QString& sourcePath, const QString& filterExpression,
-                const QList<FieldDef>& sourceFields, const QList<std::pair<int, int>>& pairs,
+// Appends the records of the open source table that pass its filter to the target, in the
+// source's order (which must be its key order): target field pair.first takes source field
+// pair.second as stored, the rest gets what a new record gets. Works in steps of `step`
+// records, reported to progress with the records done so far, and commits at least every
+// 65536 records. When the store fails midway the committed records stay and the error is a
+// QuillonError. *done holds the records appended and *lastKey the key of the last one (-1
+// for none).
+void appendFrom(Table& target, const Table& source, const QList<std::pair<int, int>>& pairs,
                 qint64 step, const std::function<void(qint64)>& progress, qint64* done,
                 qint64* lastKey);
 
