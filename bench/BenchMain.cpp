@@ -208,6 +208,21 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
                       QStringLiteral("CREATE TABLE t(%1);").arg(columns.join(u','))});
             command = {QStringLiteral("sqlite3"), QStringLiteral("-cmd"),
                        QStringLiteral(".mode csv"), db, QStringLiteral(".import %1 t").arg(csv)};
+        } else if (op.compare == BenchOperation::Compare::ShellTransfer) {
+            // An empty table of the source's shape, then the same columns copied in one go.
+            const QString source = pristine + QStringLiteral("/Data/database.DB");
+            QFile::remove(db);
+            const ChildRun schema =
+                runChild({QStringLiteral("sqlite3"), source, QStringLiteral(".schema records")});
+            runChild({QStringLiteral("sqlite3"), db, QString::fromUtf8(schema.output)});
+            QStringList columns;
+            for (const QString& field : transferredFields())
+                columns << QStringLiteral("\"%1\"").arg(field);
+            const QString list = columns.join(u',');
+            command = {QStringLiteral("sqlite3"), db,
+                       QStringLiteral("ATTACH '%1' AS s; INSERT INTO records(%2) SELECT %2 FROM "
+                                      "s.records;")
+                           .arg(source, list)};
         } else {
             command = {QStringLiteral("sqlite3"), QStringLiteral("-csv"),
                        pristine + QStringLiteral("/Data/database.DB"),

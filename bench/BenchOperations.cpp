@@ -3,6 +3,8 @@
 #include "AddressGenerator.h"
 #include "core/definitions/Backup.h"
 #include "core/definitions/DatabaseSession.h"
+#include "core/definitions/Databases.h"
+#include "core/definitions/Transfer.h"
 #include "core/export/TextExport.h"
 #include "core/foundations/ProductConfig.h"
 #include "core/foundations/QuillonError.h"
@@ -22,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QProgressBar>
 #include <QTranslator>
 #include <cstdio>
 #include <ctime>
@@ -66,6 +70,16 @@ struct Context {
         return *session->activeTable();
     }
     void closeDatabase() { session.reset(); }
+    // The database "Ziel" with the standard fields only, its table empty and open.
+    Table& emptyTarget() {
+        closeDatabase();
+        if (!QFile::exists(dir + QStringLiteral("/Data/ziel.ini")))
+            Databases::create(folders(), QStringLiteral("Ziel"), {});
+        QFile::remove(dir + QStringLiteral("/Data/ziel.DB"));
+        session = std::make_unique<DatabaseSession>(folders());
+        session->open(QStringLiteral("ziel.ini"));
+        return *session->activeTable();
+    }
     // Puts the generated table back, for operations that remove records.
     void restoreDatabase() {
         closeDatabase();
@@ -254,6 +268,59 @@ Steps stepsFor(const QString& name) {
                     if (!outcome.complete())
                         throw QuillonError(Backup::restoreMessage(outcome));
                 }};
+    if (name == u"transfer" || name == u"transfer-window")
+        return {[](Context& c) { c.emptyTarget(); },
+                [window = name == u"transfer-window"](Context& c) {
+                    // Target lines 9 to 17 take the source's lines 9 to 17; 1 to 8 go by position.
+                    const QList<Transfer::FieldPair> pairs =
+                        Transfer::fieldPairs({1, 2, 3, 4, 5, 6, 7, 8, 9});
+                    const QString source = c.dir + QStringLiteral("/Data/database.DB");
+                    // The window's progress bar and label, repainted as the window does.
+                    std::unique_ptr<QProgressBar> bar;
+                    std::unique_ptr<QLabel> label;
+                    Transfer::Progress progress;
+                    if (window) {
+                        bar = std::make_unique<QProgressBar>();
+                        label = std::make_unique<QLabel>();
+                        bar->show();
+                        label->show();
+                        progress = [&](qint64 done, qint64 total) {
+                            bar->setValue(Transfer::percent(done, total));
+                            label->setText(Transfer::progressText(done, total));
+                            label->repaint();
+                        };
+                    }
+                    const qint64 copied =
+                        Transfer::run(*c.session->activeTable(), source, false, pairs, progress);
+                    if (copied != c.records)
+                        throw QuillonError(QStringLiteral("%1 statt %2 Datensätze übernommen")
+                                               .arg(copied)
+                                               .arg(c.records));
+                }};
+    if (name == u"create-db")
+        return {[](Context& c) {
+                    c.closeDatabase();
+                    if (QFile::exists(c.dir + QStringLiteral("/Data/ziel.ini")))
+                        Databases::remove(c.folders(), QStringLiteral("ziel.ini"));
+                },
+                [](Context& c) {
+                    // As the window does: the files, the catalogue line, then the opening that
+                    // creates the table.
+                    const QString tableList = Databases::create(
+                        c.folders(), QStringLiteral("Ziel"),
+                        {QStringLiteral("Gewinnspielfrage"), QStringLiteral("Bestellnummer")});
+                    DatabaseSession session(c.folders());
+                    session.open(tableList);
+                }};
+    if (name == u"delete-db")
+        return {[](Context& c) {
+                    c.emptyTarget();
+                    c.closeDatabase();
+                },
+                [](Context& c) {
+                    if (!Databases::remove(c.folders(), QStringLiteral("ziel.ini")).isEmpty())
+                        throw QuillonError(QStringLiteral("Dateien blieben zurück."));
+                }};
     throw QuillonError(QStringLiteral("unbekannte Operation %1").arg(name));
 }
 
@@ -304,10 +371,20 @@ const std::vector<BenchOperation>& benchOperations() {
          "zum Vergleich", 0, 0, C::ShellExport, 0},
         {"backup", "Datensicherung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
         {"restore", "Wiederherstellung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
+        {"transfer", "Datentransfer, 17 Standardfelder", "≤ 1,5 × sqlite3 ATTACH + INSERT … SELECT",
+         0, 0, C::ShellTransfer, 1.5},
+        {"transfer-window", "Datentransfer mit Fortschrittsanzeige des Fensters",
+         "≤ 1,05 × ohne Anzeige", 0, 0, C::ShellTransfer, 0},
+        {"create-db", "Neue Datenbank erzeugen und öffnen", "≤ 0,2 s", 0.2},
+        {"delete-db", "Datenbank löschen", "≤ 0,2 s", 0.2},
         {"merge-data", "Seriendatei für N/10 markierte", "≤ 0,5 s", 0.5},
         {"letter", "Serienbrief-Dokument für 1 000 Datensätze", "≤ 3 s", 3.0},
     };
     return operations;
+}
+
+QStringList transferredFields() {
+    return Databases::standardFieldNames().mid(1);
 }
 
 const BenchOperation* findBenchOperation(const QString& name) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The operations the benchmark times. The parent lists them; a child process runs one.
 struct BenchOperation {
-    enum class Compare { None, ShellImport, ShellExport, CopyFiles };
+    enum class Compare { None, ShellImport, ShellExport, CopyFiles, ShellTransfer };
     const char* name;
     const char* title;
     const char* target;
@@ -26,6 +27,8 @@ const std::vector<BenchOperation>& benchOperations();
 // Seconds on the system-wide monotonic clock, which parent and child share.
 double monotonicSeconds();
 const BenchOperation* findBenchOperation(const QString& name);
+// The fields a transfer copies: every standard field but ID.
+QStringList transferredFields();
 
 // The child side: quillon-bench --child NAME --dir INSTALLATION --pristine DIR --csv FILE
 // [--runs R | --since MONOTONIC]. Prints one "time SECONDS" line per timed run.

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "BackupCommands.h"
+#include "DatabaseCommands.h"
 #include "LetterCommands.h"
 #include "TransferCommands.h"
 #include "core/definitions/DatabaseSession.h"
@@ -211,6 +212,13 @@ const QList<CliCommand>& cliCommands() {
         {QStringLiteral("backup"), QStringLiteral("backup ORDNER [--subfolder NAME]"), cliBackup,
          false},
         {QStringLiteral("restore"), QStringLiteral("restore ORDNER"), cliRestore, false},
+        {QStringLiteral("list-dbs"), QStringLiteral("list-dbs"), cliListDatabases},
+        {QStringLiteral("create-db"), QStringLiteral("create-db NAME [--column ÜBERSCHRIFT]..."),
+         cliCreateDatabase},
+        {QStringLiteral("delete-db"), QStringLiteral("delete-db TABELLENLISTE"), cliDeleteDatabase},
+        {QStringLiteral("transfer"),
+         QStringLiteral("transfer QUELL-TABELLENLISTE [--marked] [--map ZIELFELD=QUELLFELD,...]"),
+         cliTransfer},
     };
     return commands;
 }

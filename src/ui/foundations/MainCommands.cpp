@@ -67,6 +67,10 @@ constexpr CommandInfo kCommands[] = {
      "Datenbank komplett leeren", 0, "", kNoIcon, true},
     {CommandId::OpenModeClick, "OpenModeClick", "Datenbank öffnen", keys(Qt::Key_F12),
      "Öffnet weitere Datenbanken (falls vorhanden)", kNoIcon, false},
+    // The database edition's panel button: the open command, offered whatever the catalogue
+    // holds.
+    {CommandId::BitBtn7Click, "BitBtn7Click", "DB öffnen (F12)", 0,
+     "Öffnet weitere Datenbanken (falls vorhanden)", kNoIcon, false},
     {CommandId::NeueDatenbankerzeugen1Click, "NeueDatenbankerzeugen1Click",
      "Neue frei definierbare Datenbank erzeugen", 0, "", kNoIcon, false},
     {CommandId::Datenbanklschen2Click, "Datenbanklschen2Click", "Datenbank löschen", 0, "", kNoIcon,

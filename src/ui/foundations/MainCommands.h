@@ -37,6 +37,7 @@ enum class CommandId {
     AllemarkiertenDatenstzelschen2Click,
     Datenbankkomplettleeren1Click,
     OpenModeClick,
+    BitBtn7Click,
     NeueDatenbankerzeugen1Click,
     Datenbanklschen2Click,
     Datentransfer1Click,

@@ -137,7 +137,7 @@ const Control kDatabasePanel[2][6] = {
         {"BitBtn4", C::SearchTBClick, "Suche (F3)"},
         {"BitBtn10", C::ToolButton1Click, "Mehrfach Filter",
          "Filtern von Adressen nach bestimmten Kriterien"},
-        {"BitBtn7", C::OpenModeClick, "DB öffnen (F12)"},
+        {"BitBtn7", C::BitBtn7Click, "DB öffnen (F12)"},
         {"BitBtn5", C::MailBitBtnClick, "Serien-Brief (F2)"},
     },
     {

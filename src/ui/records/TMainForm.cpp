@@ -58,6 +58,9 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     connect(definitions, &DefinitionsWindows::storeReleaseNeeded, this,
             &TMainForm::releaseTablesForRestore);
     connect(definitions, &DefinitionsWindows::restoreEnded, this, &TMainForm::reopenAfterRestore);
+    connect(definitions, &DefinitionsWindows::closeRequested, this, &TMainForm::closeForDeletion);
+    connect(definitions, &DefinitionsWindows::catalogueChanged, this, &TMainForm::reloadCatalogue);
+    connect(definitions, &DefinitionsWindows::openRequested, this, &TMainForm::openChosenDatabase);
 
     buildWindow();
     FormCreate();
@@ -464,9 +467,6 @@ void TMainForm::applyCatalogueRule() {
     for (const CommandId id : {CommandId::OpenModeClick, CommandId::Datenbanklschen2Click,
                                CommandId::Datentransfer1Click})
         m_commands->setAvailable(id, offered);
-    // BitBtn7 of the database edition's panel stays available whatever the catalogue holds.
-    if (QPushButton* open = findChild<QPushButton*>(QStringLiteral("BitBtn7")))
-        open->setEnabled(m_commands->isDefined(CommandId::OpenModeClick));
 }
 
 void TMainForm::releaseTablesForRestore() {
@@ -486,12 +486,40 @@ void TMainForm::reopenAfterRestore(bool replaced) {
                 OpenDatabase(m_tableListBeforeRestore);
             return;
         }
-        // The restored catalogue may list other databases; the commands for them are offered
-        // once there is more than one, never taken back here.
+        reloadCatalogue();
+        OpenDatabase(QStringLiteral("Database.ini"));
+    });
+}
+
+void TMainForm::reloadCatalogue() {
+    runGuarded(m_dialogs, [&] {
         m_catalogueLines =
             TextFile::readLines(m_folders.programDir + QStringLiteral("Buttons.ini"));
+        // Commands are offered once the catalogue lists more than one database, never taken
+        // back while the program runs.
         if (Catalogue::offersDatabaseCommands(m_catalogueLines))
             applyCatalogueRule();
-        OpenDatabase(QStringLiteral("Database.ini"));
+    });
+}
+
+void TMainForm::closeForDeletion(bool keepLayout) {
+    if (ActiveTable() && keepLayout)
+        runGuarded(m_dialogs, [&] { SaveGridLayout(layoutFileFor(CurrentTableList())); });
+    FreeTables();
+}
+
+// A database that cannot be opened (its table list or profile missing or unreadable) is
+// reported, and the database left is opened again, so the grid is never left empty.
+void TMainForm::openChosenDatabase(const QString& tableList) {
+    const QString left = CurrentTableList();
+    runGuarded(m_dialogs, [&] {
+        try {
+            OpenDatabase(tableList);
+        } catch (const QuillonError& error) {
+            m_dialogs.error(error.message());
+            FreeTables();
+            if (!left.isEmpty() && left != tableList)
+                OpenDatabase(left);
+        }
     });
 }

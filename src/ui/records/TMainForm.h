@@ -90,6 +90,11 @@ public slots:
     // replaced; afterwards the catalogue is read again and a database opened.
     void releaseTablesForRestore();
     void reopenAfterRestore(bool replaced);
+    // Around the database windows: the catalogue read again, the tables closed before a
+    // deletion, a chosen database opened.
+    void reloadCatalogue();
+    void closeForDeletion(bool keepLayout);
+    void openChosenDatabase(const QString& tableList);
 
 protected:
     bool event(QEvent* event) override;

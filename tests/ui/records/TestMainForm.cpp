@@ -148,16 +148,13 @@ private slots:
     void onlyCommandsWithoutWindowsStayUnregistered() {
         Fixture f;
         auto form = f.start(QStringLiteral("quillon_db"));
-        const QList<CommandId> waiting = {CommandId::CopyDBGridToClipboardClick,
-                                          CommandId::OpenModeClick,
-                                          CommandId::NeueDatenbankerzeugen1Click,
-                                          CommandId::Datenbanklschen2Click,
-                                          CommandId::Datentransfer1Click};
+        const QList<CommandId> waiting = {CommandId::CopyDBGridToClipboardClick};
         for (int i = 0; i < kCommandCount; ++i) {
             const auto id = CommandId(i);
             QVERIFY2(form->commands().isDefined(id) != waiting.contains(id),
                      MainCommands::info(id).name);
         }
+        // Registered, but with one database in the catalogue not offered.
         QVERIFY(!form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isEnabled());
         QVERIFY(form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isVisible());
         QVERIFY(form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
