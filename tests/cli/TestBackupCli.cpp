@@ -13,16 +13,6 @@
 
 namespace {
 
-QMap<QString, QByteArray> contents(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        QFile file(folder + u'/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
-    return files;
-}
-
 // The identity of the file under each name; a restored file is a new one.
 QMap<QString, ino_t> identities(const QString& folder) {
     QMap<QString, ino_t> files;
@@ -91,9 +81,9 @@ private slots:
         }
         runCli(installation, {QStringLiteral("add"), QStringLiteral("Name=Neu")});
         const QString data = installation.dataDir();
-        const QMap<QString, QByteArray> before = contents(data);
+        const QMap<QString, QByteArray> before = folderContents(data);
         const QMap<QString, ino_t> oldFiles = identities(data);
-        const QMap<QString, QByteArray> backedUp = contents(backup.path());
+        const QMap<QString, QByteArray> backedUp = folderContents(backup.path());
 
         QProcess restore;
         restore.start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
@@ -117,7 +107,7 @@ private slots:
         restore.waitForFinished();
         QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
 
-        const QMap<QString, QByteArray> after = contents(data);
+        const QMap<QString, QByteArray> after = folderContents(data);
         QVERIFY(after != before);
         QVERIFY(after.value(QStringLiteral("zz-Anhang.bin")) !=
                 backedUp.value(QStringLiteral("zz-Anhang.bin")));
@@ -134,7 +124,7 @@ private slots:
                                        QStringLiteral("Name")})
                      .out,
                  QStringLiteral("Alt\nGesichert\n"));
-        QCOMPARE(contents(data).value(QStringLiteral("zz-Anhang.bin")).size(), 96 << 20);
+        QCOMPARE(folderContents(data).value(QStringLiteral("zz-Anhang.bin")).size(), 96 << 20);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/foundations/UserDialogs.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -90,3 +91,6 @@ void createAndOpen(Table& table, const QString& path, const TableDefinition& def
 
 // Closes the table and drops its filter and order, so the next test finds it plain.
 void closeAndReset(Table& table);
+
+// Every file of a folder (not hidden) with its bytes.
+QMap<QString, QByteArray> folderContents(const QString& folder);

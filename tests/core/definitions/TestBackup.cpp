@@ -49,17 +49,6 @@ QStringList namesIn(const QString& tableFile) {
     return names;
 }
 
-// Every file of a folder (not hidden) with its bytes.
-QMap<QString, QByteArray> contents(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        QFile file(folder + u'/' + name);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
-    return files;
-}
-
 QString safetyFolderOf(const TestInstallation& installation) {
     const QStringList found =
         QDir(installation.programDir())
@@ -110,7 +99,7 @@ private slots:
         QCOMPARE(Backup::backupMessage(saved), QStringLiteral("Backup wurde durchgeführt!"));
         QCOMPARE(progress.last(), 100);
         QVERIFY(Backup::wouldOverwrite(folders, target.path()));
-        const QMap<QString, QByteArray> backedUp = contents(target.path());
+        const QMap<QString, QByteArray> backedUp = folderContents(target.path());
         QCOMPARE(backedUp.value(QStringLiteral("Serienbrief_Backup.bup")),
                  "Serienbrief Backup\r\n" + Backup::today().toLatin1() + "\r\n");
         QVERIFY(backedUp.contains(QStringLiteral("Buttons.ini")));
@@ -124,7 +113,7 @@ private slots:
         addRecords(installation, {QStringLiteral("Neu")});
         installation.writeFile(QStringLiteral("Data/spaeter.ini"), {QStringLiteral("x")});
         installation.writeFile(QStringLiteral("Buttons.ini"), {QStringLiteral("geändert")});
-        const QMap<QString, QByteArray> before = contents(folders.dataDir);
+        const QMap<QString, QByteArray> before = folderContents(folders.dataDir);
 
         const Backup::Outcome restored = Backup::restore(folders, target.path());
         QVERIFY2(restored.complete(), qPrintable(restored.failures.join(u'\n')));
@@ -142,7 +131,7 @@ private slots:
         QCOMPARE(namesIn(safety + QStringLiteral("/database.DB")),
                  (QStringList{QStringLiteral("Meier"), QStringLiteral("Schulz"),
                               QStringLiteral("Neu")}));
-        QCOMPARE(contents(safety).value(QStringLiteral("spaeter.ini")),
+        QCOMPARE(folderContents(safety).value(QStringLiteral("spaeter.ini")),
                  before.value(QStringLiteral("spaeter.ini")));
         QCOMPARE(QFile(safety + QStringLiteral("/Buttons.ini")).size(), qint64(10));
         // The kept folder is a backup itself, so a wrong restore can be undone.
@@ -297,7 +286,7 @@ private slots:
             }
         }
         addRecords(installation, {QStringLiteral("Heute")});
-        const QMap<QString, QByteArray> before = contents(folders.dataDir);
+        const QMap<QString, QByteArray> before = folderContents(folders.dataDir);
         const QByteArray catalogue = installation.readBytes(QStringLiteral("Buttons.ini"));
         try {
             Backup::restore(folders, target.path());
@@ -305,7 +294,7 @@ private slots:
         } catch (const QuillonError& error) {
             QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
-        QCOMPARE(contents(folders.dataDir), before);
+        QCOMPARE(folderContents(folders.dataDir), before);
         QCOMPARE(installation.readBytes(QStringLiteral("Buttons.ini")), catalogue);
         QCOMPARE(safetyFolderOf(installation), QString());
     }
@@ -316,12 +305,12 @@ private slots:
         TestInstallation installation;
         addRecords(installation, {QStringLiteral("Meier")});
         const Folders folders = foldersOf(installation);
-        const QMap<QString, QByteArray> before = contents(folders.dataDir);
+        const QMap<QString, QByteArray> before = folderContents(folders.dataDir);
         QVERIFY_THROWS_EXCEPTION(QuillonError, Backup::backup(folders, folders.dataDir));
         QVERIFY_THROWS_EXCEPTION(
             QuillonError,
             Backup::restore(folders, installation.programDir() + QStringLiteral("Data/../Data")));
-        QCOMPARE(contents(folders.dataDir), before);
+        QCOMPARE(folderContents(folders.dataDir), before);
         QCOMPARE(safetyFolderOf(installation), QString());
     }
 
@@ -376,12 +365,12 @@ private slots:
         }
         QVERIFY(Backup::backup(folders, target.path()).complete());
         addRecords(installation, {QStringLiteral("Heute")});
-        const QMap<QString, QByteArray> before = contents(folders.dataDir);
+        const QMap<QString, QByteArray> before = folderContents(folders.dataDir);
         // A disk full from the start refuses before anything changes; one with room for
         // the small files stops at the table, which is larger.
         for (const auto& [means, room] : {std::pair{DiskFault::Means::Mount, qint64(0)},
                                           std::pair{DiskFault::Means::Inject, qint64(4096)}}) {
-            const QMap<QString, QByteArray> backedUp = contents(target.path());
+            const QMap<QString, QByteArray> backedUp = folderContents(target.path());
             DiskFault full(installation.programDir(), DiskFault::Kind::Full, means, room);
             QVERIFY(full.holds());
             bool refused = false;
@@ -398,7 +387,7 @@ private slots:
                          qPrintable(error.message()));
             }
             QCOMPARE(refused, room == 0);
-            const QMap<QString, QByteArray> after = contents(folders.dataDir);
+            const QMap<QString, QByteArray> after = folderContents(folders.dataDir);
             for (auto it = after.cbegin(); it != after.cend(); ++it)
                 QVERIFY2(it.value() == before.value(it.key()) ||
                              it.value() == backedUp.value(it.key()),
