@@ -121,6 +121,10 @@ TEdForm::TEdForm(const WindowContext& context, QWidget* parent)
             [this](QWidget*, QWidget* now) { ensureVisible(now); });
 }
 
+TEdForm::~TEdForm() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TEdForm::ShowMode(Mode mode) {
     m_mode = mode;
     m_closeAllowed = false;

@@ -23,6 +23,9 @@ public:
     enum class Mode { New, Edit, Delete };
 
     explicit TEdForm(const WindowContext& context, QWidget* parent = nullptr);
+    // Hiding the window while it is destroyed moves the focus; the editor must no longer
+    // follow it by then.
+    ~TEdForm() override;
 
     // Builds the controls from the open table's profile and choice lists for this showing and
     // runs the window modally in the mode.
