@@ -8,23 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
-#include <sys/stat.h>
-
-namespace {
-
-// The identity of the file under each name; a restored file is a new one.
-QMap<QString, ino_t> identities(const QString& folder) {
-    QMap<QString, ino_t> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder + u'/' + name).constData(), &info) == 0)
-            files.insert(name, info.st_ino);
-    }
-    return files;
-}
-
-} // namespace
 
 class TestBackupCli : public QObject {
     Q_OBJECT
@@ -63,8 +48,8 @@ private slots:
         QCOMPARE(runCli(installation, {QStringLiteral("restore")}).status, 2);
     }
 
-    // A restore killed after some files: every file is the old or the new one, the program
-    // starts on the data, and a second restore finishes the job.
+    // A restore killed while it copies: nothing is replaced yet, the program starts on the
+    // data, and a second restore clears the copies left behind and finishes the job.
     void restoreKilledMidway() {
         TestInstallation installation;
         QTemporaryDir backup;
@@ -82,38 +67,27 @@ private slots:
         runCli(installation, {QStringLiteral("add"), QStringLiteral("Name=Neu")});
         const QString data = installation.dataDir();
         const QMap<QString, QByteArray> before = folderContents(data);
-        const QMap<QString, ino_t> oldFiles = identities(data);
-        const QMap<QString, QByteArray> backedUp = folderContents(backup.path());
+        const QDir dataDir(data);
+        auto copiesLeft = [&] {
+            return dataDir.entryList({QStringLiteral(".zz-Anhang.bin*")},
+                                     QDir::Files | QDir::Hidden);
+        };
 
         QProcess restore;
         restore.start(QStringLiteral(QUILLON_BIN_DIR "/quillon-cli"),
                       {QStringLiteral("--home"), installation.programDir(),
                        QStringLiteral("restore"), backup.path()});
         QVERIFY(restore.waitForStarted());
-        constexpr int k = 3;
-        for (;;) {
-            int replaced = 0;
-            const QMap<QString, ino_t> now = identities(data);
-            for (auto it = now.cbegin(); it != now.cend(); ++it)
-                if (oldFiles.value(it.key(), 0) != it.value())
-                    ++replaced;
-            if (replaced >= k) {
-                ::kill(pid_t(restore.processId()), SIGKILL);
-                break;
-            }
-            if (restore.state() == QProcess::NotRunning)
-                break;
-        }
+        while (copiesLeft().isEmpty() && restore.state() != QProcess::NotRunning)
+            QThread::usleep(200);
+        ::kill(pid_t(restore.processId()), SIGKILL);
         restore.waitForFinished();
         QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
 
-        const QMap<QString, QByteArray> after = folderContents(data);
-        QVERIFY(after != before);
-        QVERIFY(after.value(QStringLiteral("zz-Anhang.bin")) !=
-                backedUp.value(QStringLiteral("zz-Anhang.bin")));
-        for (auto it = after.cbegin(); it != after.cend(); ++it)
-            QVERIFY2(it.value() == before.value(it.key()) || it.value() == backedUp.value(it.key()),
-                     qPrintable(it.key()));
+        QMap<QString, QByteArray> after = folderContents(data);
+        after.remove(QStringLiteral("Pdoxusrs.lck")); // the killed run's lock, empty
+        QCOMPARE(after, before);
+        QVERIFY(!copiesLeft().isEmpty());
         QCOMPARE(StoreFiles::checkIntegrity(data + QStringLiteral("database.DB")), QString());
         const CliRun count = runCli(installation, {QStringLiteral("count")});
         QCOMPARE(count.status, 0);
@@ -125,6 +99,7 @@ private slots:
                      .out,
                  QStringLiteral("Alt\nGesichert\n"));
         QCOMPARE(folderContents(data).value(QStringLiteral("zz-Anhang.bin")).size(), 96 << 20);
+        QCOMPARE(copiesLeft(), QStringList());
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <sys/stat.h>
@@ -45,13 +47,41 @@ bool isTableName(const QString& name) {
     return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive);
 }
 
-// Copies one file of either kind; a table another connection may be writing to goes through
-// the store so the copy is of one moment.
-void carry(const QString& source, const QString& target) {
-    if (StoreFiles::isTableFile(source))
-        StoreFiles::snapshot(source, target);
-    else
-        StoreFiles::copyFile(source, target);
+// The checksums of a backup's tables, written when they were copied: a restore checks each
+// table against its checksum while it copies the table anyway, instead of reading it twice.
+// Hidden, so no restore carries it into the data folder; `xxhsum -c` checks it too.
+const QString kChecksumFileName = QStringLiteral(".Serienbrief_Backup.xxh3");
+
+using Checksums = QMap<QString, QString>; // upper-case file name → checksum text
+
+void writeChecksums(const QString& folder, const QList<std::pair<QString, QString>>& tables) {
+    QByteArray bytes;
+    for (const auto& [name, digest] : tables)
+        bytes += "XXH3 (" + name.toUtf8() + ") = " + digest.toLatin1() + '\n';
+    TextFile::writeBytes(folder + kChecksumFileName, bytes);
+}
+
+// The checksums a backup recorded; none for a backup written without them. A line that is
+// not understood records nothing, so its table is checked the slow way.
+Checksums readChecksums(const QString& folder) {
+    Checksums sums;
+    const QString path = folder + kChecksumFileName;
+    if (!QFileInfo(path).isFile())
+        return sums;
+    static const QRegularExpression line(QStringLiteral("^XXH3 \\((.+)\\) = ([0-9a-f]{16})$"));
+    const QString text = QString::fromUtf8(TextFile::readBytes(path));
+    for (const QString& entry : text.split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(entry);
+        if (match.hasMatch())
+            sums.insert(upper(match.captured(1)), match.captured(2));
+    }
+    return sums;
+}
+
+QString damagedMessage(const QString& path, const QString& problem) {
+    return QStringLiteral("Die Tabelle „%1“ im Backup ist beschädigt: %2. Es wurde nichts "
+                          "wiederhergestellt; die derzeitigen Daten sind unverändert.")
+        .arg(path, problem);
 }
 
 void writeMarker(const QString& folder) {
@@ -261,9 +291,16 @@ Outcome backup(const Folders& folders, const QString& target, const Progress& pr
     Outcome outcome;
     outcome.files = int(files.size()) + 1;
     StoreFiles::removeLeftovers(to);
+    QList<std::pair<QString, QString>> checksums;
     auto attempt = [&](const QString& source, const QString& name) {
         try {
-            carry(source, to + name);
+            // A table another connection may be writing to goes through the store, so the
+            // copy is of one moment.
+            if (StoreFiles::isTableFile(source))
+                checksums.append(
+                    {name, StoreFiles::digestText(StoreFiles::snapshot(source, to + name))});
+            else
+                StoreFiles::copyFile(source, to + name);
             ++outcome.copied;
         } catch (const QuillonError& error) {
             outcome.failures.append(error.message());
@@ -280,6 +317,7 @@ Outcome backup(const Folders& folders, const QString& target, const Progress& pr
     // Only a backup whose every file arrived is marked as one.
     if (outcome.complete()) {
         try {
+            writeChecksums(to, checksums);
             writeMarker(to);
         } catch (const QuillonError& error) {
             outcome.failures.append(error.message());
@@ -313,32 +351,64 @@ Outcome restore(const Folders& folders, const QString& source, const Progress& p
             catalogue = name;
     files.removeAll(catalogue);
 
-    for (const QString& name : std::as_const(files)) {
-        if (!isTableName(name) && !StoreFiles::isTableFile(from + name))
-            continue;
-        const QString problem = StoreFiles::checkIntegrity(from + name);
-        if (!problem.isEmpty())
-            throw QuillonError(QStringLiteral("Die Tabelle „%1“ im Backup ist beschädigt: %2. Es "
-                                              "wurde nichts wiederhergestellt; die derzeitigen "
-                                              "Daten sind unverändert.")
-                                   .arg(from + name, problem));
-    }
-
     // Where each file goes: onto the entry of the same name in any letter case, as the
     // program finds its files that way.
     struct Step {
         QString source;
         QString target;
+        QString checksum; // recorded at backup time; empty when there is none
     };
+    const Checksums checksums = readChecksums(from);
     QList<Step> steps;
     for (const QString& name : std::as_const(files))
-        steps.append({from + name, FileNames::resolve(folders.dataDir + name)});
+        steps.append({from + name, FileNames::resolve(folders.dataDir + name),
+                      checksums.value(upper(name))});
     if (!catalogue.isEmpty())
         steps.append(
-            {from + catalogue, FileNames::resolve(folders.programDir + catalogueFileName())});
+            {from + catalogue, FileNames::resolve(folders.programDir + catalogueFileName()), {}});
+    // A table without a recorded checksum is checked on its own before anything changes.
+    for (const Step& step : std::as_const(steps)) {
+        if (!step.checksum.isEmpty() ||
+            (!isTableName(step.source) && !StoreFiles::isTableFile(step.source)))
+            continue;
+        const QString problem = StoreFiles::checkIntegrity(step.source);
+        if (!problem.isEmpty())
+            throw QuillonError(damagedMessage(step.source, problem));
+    }
     QSet<QString> replaced;
     for (const Step& step : std::as_const(steps))
         replaced.insert(upper(QFileInfo(step.target).fileName()));
+
+    // Every file is copied beside its target first; nothing is replaced until all arrived
+    // whole and every table matches its checksum.
+    StoreFiles::removeLeftovers(folders.dataDir);
+    StoreFiles::removeLeftovers(folders.programDir);
+    QList<StoreFiles::Staged> staged;
+    auto discardFrom = [&](qsizetype first) {
+        for (qsizetype i = first; i < staged.size(); ++i)
+            StoreFiles::discard(staged[i]);
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        try {
+            staged.append(StoreFiles::stage(steps[i].source, steps[i].target));
+        } catch (const QuillonError& error) {
+            discardFrom(0);
+            throw QuillonError(QStringLiteral("Das Backup kann nicht wiederhergestellt werden: "
+                                              "%1 Es wurde nichts wiederhergestellt; die "
+                                              "derzeitigen Daten sind unverändert.")
+                                   .arg(error.message()));
+        }
+        if (!steps[i].checksum.isEmpty() &&
+            StoreFiles::digestText(staged.last().digest) != steps[i].checksum) {
+            discardFrom(0);
+            throw QuillonError(damagedMessage(
+                steps[i].source,
+                QStringLiteral("Sie hat sich seit dem Backup verändert (die Prüfsumme stimmt "
+                               "nicht)")));
+        }
+        if (progress)
+            progress(progressPercent(i + 1, int(steps.size())));
+    }
 
     Outcome outcome;
     outcome.files = int(steps.size());
@@ -347,6 +417,7 @@ Outcome restore(const Folders& folders, const QString& source, const Progress& p
         outcome.safetyFolder = makeSafetyFolder(folders);
         kept = keepCurrentData(folders, outcome.safetyFolder, replaced);
     } catch (const QuillonError& error) {
+        discardFrom(0);
         removeFolder(outcome.safetyFolder);
         throw QuillonError(QStringLiteral("Der derzeitige Stand kann nicht aufbewahrt werden: %1 "
                                           "Es wurde nichts wiederhergestellt; die derzeitigen "
@@ -359,22 +430,19 @@ Outcome restore(const Folders& folders, const QString& source, const Progress& p
     for (const QString& name : data.entryList(QDir::Files | QDir::Hidden))
         if (StoreFiles::isJournalName(name))
             QFile::remove(data.filePath(name));
-    StoreFiles::removeLeftovers(folders.dataDir);
-    StoreFiles::removeLeftovers(folders.programDir);
 
     QSet<QString> replacedNow;
-    for (int i = 0; i < steps.size(); ++i) {
+    for (int i = 0; i < staged.size(); ++i) {
         try {
-            StoreFiles::copyFile(steps[i].source, steps[i].target);
+            StoreFiles::commit(staged[i]);
         } catch (const QuillonError& error) {
             outcome.failures.append(error.message());
+            discardFrom(i);
             separateKeptFiles(kept, replacedNow);
             return outcome;
         }
-        replacedNow.insert(upper(QFileInfo(steps[i].target).fileName()));
+        replacedNow.insert(upper(QFileInfo(staged[i].target).fileName()));
         ++outcome.copied;
-        if (progress)
-            progress(progressPercent(i + 1, int(steps.size())));
     }
     return outcome;
 }

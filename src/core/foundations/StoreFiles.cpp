@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace {
 
@@ -116,8 +117,65 @@ bool inRollbackMode(Connection& connection) {
 // The file's bytes as they stand under the read transaction, read through the store's own
 // handle: opening and closing the file a second time would drop this process's locks on it.
 // Page by page through the store's online backup takes more than twice as long.
-void copyUnderReadLock(Connection& from, const QString& source, const QString& temporary,
-                       const QString& target) {
+// A running checksum of the bytes copied.
+struct Digest {
+    XXH3_state_t* state = XXH3_createState();
+    Digest() {
+        if (!state)
+            throw std::bad_alloc();
+        XXH3_64bits_reset(state);
+    }
+    ~Digest() { XXH3_freeState(state); }
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+    void add(const char* bytes, size_t size) { XXH3_64bits_update(state, bytes, size); }
+    quint64 value() const { return XXH3_64bits_digest(state); }
+};
+
+// Writes the whole piece at the file's end, retrying after interruptions, and starts writing
+// it to the disk at once, so the sync at the end waits for little; false with errno set when
+// it cannot.
+bool writeAll(int fd, const char* bytes, size_t size) {
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(written);
+    }
+    if (start >= 0)
+        ::sync_file_range(fd, start, off_t(size), SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+quint64 digestOfFile(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failReading(path, errno);
+    Digest digest;
+    static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            failReading(path, error);
+        }
+        digest.add(buffer.constData(), size_t(got));
+    }
+    ::close(fd);
+    return digest.value();
+}
+
+quint64 copyUnderReadLock(Connection& from, const QString& source, const QString& temporary,
+                          const QString& target) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(from.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
         !file || !file->pMethods)
@@ -130,6 +188,7 @@ void copyUnderReadLock(Connection& from, const QString& source, const QString& t
         ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (to < 0)
         failWriting(target, errno);
+    Digest digest;
     static thread_local QByteArray buffer(4 << 20, Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int piece = int(std::min<sqlite3_int64>(buffer.size(), size - offset));
@@ -137,22 +196,17 @@ void copyUnderReadLock(Connection& from, const QString& source, const QString& t
             ::close(to);
             failReading(source, EIO);
         }
-        for (int done = 0; done < piece;) {
-            const ssize_t written =
-                ::write(to, buffer.constData() + done, static_cast<size_t>(piece - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                const int error = errno;
-                ::close(to);
-                failWriting(target, error);
-            }
-            done += int(written);
+        digest.add(buffer.constData(), size_t(piece));
+        if (!writeAll(to, buffer.constData(), size_t(piece))) {
+            const int error = errno;
+            ::close(to);
+            failWriting(target, error);
         }
         offset += piece;
     }
     if (::close(to) != 0)
         failWriting(target, errno);
+    return digest.value();
 }
 
 // For a table in write-ahead mode, whose file alone is not the table: the store's own
@@ -200,7 +254,7 @@ bool isJournalName(const QString& fileName) {
     return false;
 }
 
-void snapshot(const QString& source, const QString& target) {
+quint64 snapshot(const QString& source, const QString& target) {
     Connection from;
     openSource(from, source);
     // The read transaction holds the table still from the first page to the last: in the
@@ -210,11 +264,14 @@ void snapshot(const QString& source, const QString& target) {
         throw QuillonError(QStringLiteral("Die Tabelle „%1“ kann nicht gelesen werden: %2")
                                .arg(source, from.reason()));
     const QString temporary = temporaryFor(target);
+    quint64 digest = 0;
     try {
-        if (inRollbackMode(from))
-            copyUnderReadLock(from, source, temporary, target);
-        else
+        if (inRollbackMode(from)) {
+            digest = copyUnderReadLock(from, source, temporary, target);
+        } else {
             copyThroughBackup(from, source, temporary, target);
+            digest = digestOfFile(temporary);
+        }
         putInPlace(temporary, target);
     } catch (...) {
         QFile::remove(temporary);
@@ -222,6 +279,75 @@ void snapshot(const QString& source, const QString& target) {
         throw;
     }
     run(from, "COMMIT;");
+    return digest;
+}
+
+QString digestText(quint64 digest) {
+    return QString::number(digest, 16).rightJustified(16, u'0');
+}
+
+Staged stage(const QString& source, const QString& target) {
+    const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        failReading(source, errno);
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(from);
+        failReading(source, error);
+    }
+    Staged staged{temporaryFor(target), target, 0};
+    const int to =
+        ::open(native(staged.temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+               (info.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    if (to < 0) {
+        const int error = errno;
+        ::close(from);
+        failWriting(target, error);
+    }
+    auto fail = [&](int error, bool reading) {
+        ::close(from);
+        ::close(to);
+        ::unlink(native(staged.temporary).constData());
+        if (reading)
+            failReading(source, error);
+        failWriting(target, error);
+    };
+    // Through this process rather than in the kernel, as the checksum needs the bytes.
+    Digest digest;
+    static thread_local QByteArray buffer(4 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), size_t(buffer.size()));
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(errno, true);
+        digest.add(buffer.constData(), size_t(got));
+        if (!writeAll(to, buffer.constData(), size_t(got)))
+            fail(errno, false);
+    }
+    if (::fsync(to) != 0)
+        fail(errno, false);
+    ::close(from);
+    if (::close(to) != 0) {
+        const int error = errno;
+        ::unlink(native(staged.temporary).constData());
+        failWriting(target, error);
+    }
+    staged.digest = digest.value();
+    return staged;
+}
+
+void commit(const Staged& staged) {
+    if (::rename(native(staged.temporary).constData(), native(staged.target).constData()) != 0)
+        failWriting(staged.target, errno);
+    syncFolderOf(staged.target);
+}
+
+void discard(const Staged& staged) {
+    ::unlink(native(staged.temporary).constData());
 }
 
 QString checkIntegrity(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The store's files as files: copies that a reader can trust, and the checks that go with
 // them. Every copy is written under a hidden temporary name beside its target, synced and
@@ -17,8 +18,25 @@ bool isJournalName(const QString& fileName);
 // it: under a read transaction of its own, which no commit passes, into a temporary file that
 // is synced and renamed to the target (a table in write-ahead mode goes through the store's
 // online backup). A QuillonError naming the file and the reason when it fails; the target is
-// then untouched.
-void snapshot(const QString& source, const QString& target);
+// then untouched. Returns the copy's checksum (see digestText).
+quint64 snapshot(const QString& source, const QString& target);
+
+// The checksum of a file's bytes as text, the form `xxhsum -H3` writes and checks.
+QString digestText(quint64 digest);
+
+// A copy made under a hidden temporary name beside its target and synced, not yet in place:
+// a restore makes every copy first and replaces nothing until all of them arrived whole.
+struct Staged {
+    QString temporary;
+    QString target;
+    quint64 digest = 0; // of the bytes copied
+};
+// A QuillonError naming the file and the reason when the copy fails; nothing is left then.
+Staged stage(const QString& source, const QString& target);
+// Renames the copy over its target; a QuillonError when it cannot.
+void commit(const Staged& staged);
+// Removes a copy that is not going to be used.
+void discard(const Staged& staged);
 
 // Empty when the table file's structure is whole (every page, link and record readable);
 // otherwise the store's report, in German. Index contents are not compared with the records:

@@ -246,6 +246,12 @@ private slots:
                                        << "im Backup ist beschädigt";
         QTest::newRow("truncated table") << "truncate"
                                          << "im Backup ist beschädigt";
+        // Without the checksums the backup recorded, the store's own check finds the damage.
+        QTest::newRow("garbage table, no checksums") << "garbage unchecked"
+                                                     << "im Backup ist beschädigt";
+        // A changed record the store's structure check cannot see; the checksum can.
+        QTest::newRow("changed record") << "changed"
+                                        << "hat sich seit dem Backup verändert";
     }
     void badBackupFolderChangesNothing() {
         QFETCH(QString, damage);
@@ -276,9 +282,18 @@ private slots:
             QVERIFY(marker.open(QIODevice::WriteOnly));
             marker.write("Serienbrief Backup\r\n");
         } else {
+            if (damage == u"garbage unchecked")
+                QVERIFY(QFile::remove(target.filePath(QStringLiteral(".Serienbrief_Backup.xxh3"))));
             QFile file(table);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            if (damage == u"garbage") {
+            if (damage == u"changed") {
+                QByteArray bytes = file.readAll();
+                const qsizetype at = bytes.indexOf("Name 1500");
+                QVERIFY(at > 0);
+                bytes[at + 3] = 'a';
+                file.seek(0);
+                file.write(bytes);
+            } else if (damage.startsWith(u"garbage")) {
                 file.seek(file.size() / 2);
                 file.write(QByteArray(8192, '\x5a'));
             } else {
@@ -345,8 +360,8 @@ private slots:
                  base.filePath(QStringLiteral("neu")) + u'/');
     }
 
-    // A full disk: the backup names what failed and is not marked; the restore stops at the
-    // first file, leaves every file old or new and the data before it kept.
+    // A full disk: the backup names what failed and is not marked; the restore refuses
+    // before anything is replaced, whether the disk is full from the start or fills up midway.
     void fullDisk() {
         TestInstallation installation;
         addRecords(installation, {QStringLiteral("Meier")});
@@ -373,30 +388,21 @@ private slots:
             const QMap<QString, QByteArray> backedUp = folderContents(target.path());
             DiskFault full(installation.programDir(), DiskFault::Kind::Full, means, room);
             QVERIFY(full.holds());
-            bool refused = false;
             try {
-                const Backup::Outcome restored = Backup::restore(folders, target.path());
-                QVERIFY(!restored.complete());
-                const QString message = Backup::restoreMessage(restored);
-                QVERIFY2(message.contains(full.reason()), qPrintable(message));
-                QVERIFY2(message.contains(QStringLiteral("Wiederhergestellt sind 2 von")),
-                         qPrintable(message));
+                Backup::restore(folders, target.path());
+                QFAIL("a restore onto a full disk reported success");
             } catch (const QuillonError& error) {
-                refused = true; // the data before could not even be kept
+                QVERIFY2(error.message().contains(full.reason()), qPrintable(error.message()));
                 QVERIFY2(error.message().contains(QStringLiteral("unverändert")),
                          qPrintable(error.message()));
             }
-            QCOMPARE(refused, room == 0);
-            const QMap<QString, QByteArray> after = folderContents(folders.dataDir);
-            for (auto it = after.cbegin(); it != after.cend(); ++it)
-                QVERIFY2(it.value() == before.value(it.key()) ||
-                             it.value() == backedUp.value(it.key()),
-                         qPrintable(it.key()));
-            QCOMPARE(after.value(QStringLiteral("database.DB")),
-                     before.value(QStringLiteral("database.DB")));
-            if (!refused)
-                QCOMPARE(namesIn(safetyFolderOf(installation) + QStringLiteral("/database.DB")),
-                         (QStringList{QStringLiteral("Meier"), QStringLiteral("Heute")}));
+            // Every copy is made before anything is replaced: nothing changed, nothing left.
+            QCOMPARE(folderContents(folders.dataDir), before);
+            QCOMPARE(QDir(folders.dataDir)
+                         .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden)
+                         .size(),
+                     0);
+            QCOMPARE(safetyFolderOf(installation), QString());
             QCOMPARE(StoreFiles::checkIntegrity(folders.dataDir + QStringLiteral("database.DB")),
                      QString());
         }
