@@ -29,3 +29,17 @@ public:
     // "Fehler der Tabelle: <reason>", the one form every store failure takes.
     static QuillonError storeError(sqlite3* db);
 };
+
+// A larger page cache for the length of one bulk change, so its pages are written at the
+// commit instead of being spilled to the file (with a sync each time) midway.
+class ScopedPageCache {
+public:
+    ScopedPageCache(Table& table, int kibibytes);
+    ~ScopedPageCache();
+    ScopedPageCache(const ScopedPageCache&) = delete;
+    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
+
+private:
+    Table& m_table;
+    qint64 m_before = 0;
+};

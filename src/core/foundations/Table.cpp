@@ -997,6 +997,21 @@ void StoreAccess::forEachRow(const Table& table, const QString& sql, const QList
     table.forEachRow(sql, binds, row);
 }
 
+ScopedPageCache::ScopedPageCache(Table& table, int kibibytes) : m_table(table) {
+    StoreAccess::forEachRow(table, QStringLiteral("PRAGMA cache_size"), {}, [&](sqlite3_stmt* row) {
+        m_before = sqlite3_column_int64(row, 0);
+        return false;
+    });
+    StoreAccess::execute(table, QStringLiteral("PRAGMA cache_size = -%1").arg(kibibytes));
+}
+
+ScopedPageCache::~ScopedPageCache() {
+    try {
+        StoreAccess::execute(m_table, QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+    } catch (...) {
+    }
+}
+
 QuillonError StoreAccess::storeError(sqlite3* db) {
     return QuillonError(QStringLiteral("Fehler der Tabelle: %1").arg(ErrorTexts::storeReason(db)));
 }

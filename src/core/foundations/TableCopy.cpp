@@ -29,7 +29,9 @@ QString quoted(const QString& name) {
 const QString kSchema = QStringLiteral("quillon_source");
 // Committed in steps of at least this many records, so a store that fails midway keeps whole
 // steps without a commit per progress step.
-constexpr qint64 kCommitEvery = 65536;
+constexpr qint64 kCommitEvery = 262144;
+// Enough for the pages of one commit step of records of usual size.
+constexpr int kPageCacheKiB = 32768;
 
 } // namespace
 
@@ -79,6 +81,7 @@ void appendFrom(Table& target, const Table& source, const QList<std::pair<int, i
 
     StoreAccess::execute(target, QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema),
                          {source.tableName()});
+    const ScopedPageCache cache(target, kPageCacheKiB);
     const qint64 total = source.recordCount();
     qint64 last = std::numeric_limits<qint64>::min();
     bool open = false;
@@ -92,7 +95,10 @@ void appendFrom(Table& target, const Table& source, const QList<std::pair<int, i
             QList<QVariant> binds = condition.binds;
             binds << last << upper;
             if (!open) {
-                target.beginTransaction();
+                // Deferred, so only the target is locked for writing: a transaction holding
+                // write locks on both files commits through a super-journal, with several
+                // more syncs each time.
+                StoreAccess::execute(target, QStringLiteral("BEGIN"));
                 open = true;
             }
             StoreAccess::execute(target, insert, binds);

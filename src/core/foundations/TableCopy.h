@@ -24,7 +24,7 @@ bool inKeyOrder(const Table& table);
 // source's order (which must be its key order): target field pair.first takes source field
 // pair.second as stored, the rest gets what a new record gets. Works in steps of `step`
 // records, reported to progress with the records done so far, and commits at least every
-// 65536 records. When the store fails midway the committed records stay and the error is a
+// 262144 records. When the store fails midway the committed records stay and the error is a
 // QuillonError. *done holds the records appended and *lastKey the key of the last one (-1
 // for none).
 void appendFrom(Table& target, const Table& source, const QList<std::pair<int, int>>& pairs,
