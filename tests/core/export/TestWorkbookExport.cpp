@@ -1,0 +1,339 @@
+#include "DiskFaults.h"
+#include "TestSupport.h"
+#include "core/export/WorkbookExport.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace {
+
+// A table of four records; record 3 is marked, PLZ keeps leading zeros.
+struct Fixture {
+    QTemporaryDir dir;
+    Table table;
+
+    Fixture() {
+        TableDefinition definition;
+        definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
+        definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
+        definition.addField(QStringLiteral("Name"), FieldKind::Text, 30, false);
+        definition.addField(QStringLiteral("PLZ"), FieldKind::Text, 5, false);
+        definition.addField(QStringLiteral("Ort"), FieldKind::Text, 20, false);
+        definition.addField(QStringLiteral("Betrag"), FieldKind::Currency, 0, false);
+        definition.addField(QStringLiteral("Seit"), FieldKind::Date, 0, false);
+        definition.addField(QStringLiteral("Notiz"), FieldKind::Memo, 0, false);
+        definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
+        definition.addIndex(QStringLiteral("Ort"), QStringLiteral("Ort"), false);
+        createAndOpen(table, path(QStringLiteral("kunden.DB")), definition);
+        add({"Falsch", "Müller", "01067", "Dresden", "12,5", "3.4.2001", ""});
+        add({"Falsch", "Öztürk", "10115", "Berlin", "", "", "zwei\r\nZeilen"});
+        add({"Wahr", "Weiß & Söhne", "01069", "Dresden", "-3", "", "€ <☺😀>"});
+        add({"Falsch", "Zander", "80331", "München", "", "", ""});
+        table.first();
+    }
+    QString path(const QString& name) const { return dir.path() + u'/' + name; }
+    void add(const QStringList& values) {
+        static const QStringList names = {"Selected", "Name", "PLZ",  "Ort",
+                                          "Betrag",   "Seit", "Notiz"};
+        table.append();
+        for (int i = 0; i < names.size(); ++i)
+            table.setText(names[i], values[i]);
+        table.post();
+    }
+    int exportTo(const QString& out, const QList<GridColumn>& columns) {
+        return WorkbookExport::ExportGridToWorkbook(table, columns, out,
+                                                    WorkbookExport::sheetName());
+    }
+};
+
+GridColumn column(const QString& field, const QString& title = {}, bool visible = true) {
+    GridColumn c;
+    c.fieldName = field;
+    c.title = title.isEmpty() ? field : title;
+    c.visible = visible;
+    return c;
+}
+
+QByteArray zipEntry(const QString& path, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray data;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0)
+        if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+            data.resize(static_cast<qsizetype>(stat.size));
+            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+                data.clear();
+            zip_fclose(file);
+        }
+    zip_close(archive);
+    return data;
+}
+
+// Control characters travel as "_xHHHH_".
+QString unescapeControls(QString text) {
+    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-F]{4})_"));
+    QRegularExpressionMatch match;
+    while ((match = escaped.match(text)).hasMatch())
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QChar(match.captured(1).toUShort(nullptr, 16)));
+    return text;
+}
+
+// What the sheet XML says, read as a spreadsheet program would.
+struct Sheet {
+    QString name;
+    QList<QStringList> rows;
+    QStringList cellTypes; // every cell's type, once each
+    QStringList headingStyles;
+    bool bodyStyled = false;
+    QString frozen;     // the pane's state and split
+    QString autoFilter; // its range
+    int widthColumns = 0;
+    bool wellFormed = false;
+};
+
+Sheet readSheet(const QString& path) {
+    Sheet sheet;
+    QXmlStreamReader book(zipEntry(path, "xl/workbook.xml"));
+    while (book.readNextStartElement() || !book.atEnd())
+        if (book.isStartElement() && book.name() == u"sheet")
+            sheet.name = book.attributes().value(QStringLiteral("name")).toString();
+    QXmlStreamReader xml(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const auto attribute = [&](const char* name) {
+            return xml.attributes().value(QLatin1StringView(name)).toString();
+        };
+        if (xml.name() == u"row") {
+            sheet.rows.append(QStringList());
+        } else if (xml.name() == u"c") {
+            const QString type = attribute("t");
+            if (!sheet.cellTypes.contains(type))
+                sheet.cellTypes.append(type);
+            // Columns are lettered; a skipped (empty) cell leaves its place empty.
+            const int col = attribute("r").front().unicode() - 'A';
+            while (sheet.rows.last().size() < col)
+                sheet.rows.last().append(QString());
+            sheet.rows.last().append(QString());
+            if (sheet.rows.size() == 1)
+                sheet.headingStyles.append(attribute("s"));
+            else
+                sheet.bodyStyled = sheet.bodyStyled || !attribute("s").isEmpty();
+        } else if (xml.name() == u"t") {
+            sheet.rows.last().last() = unescapeControls(xml.readElementText());
+        } else if (xml.name() == u"pane") {
+            sheet.frozen = attribute("state") + u' ' + attribute("ySplit");
+        } else if (xml.name() == u"autoFilter") {
+            sheet.autoFilter = attribute("ref");
+        } else if (xml.name() == u"col") {
+            ++sheet.widthColumns;
+        }
+    }
+    sheet.wellFormed = !xml.hasError();
+    return sheet;
+}
+
+// The workbook and whatever temporary files of its writing were left behind.
+QStringList workbookFiles(const QString& folder) {
+    return QDir(folder).entryList({"*liste*", "*tmp*", "*TMP*"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestWorkbookExport : public QObject {
+    Q_OBJECT
+private slots:
+    // Visible columns in the grid's order under their titles, every value as its text form in
+    // a text cell; the heading bold, frozen and filtered; the cursor stays where it was.
+    void writesTheGridAsTextCells() {
+        Fixture f;
+        f.table.moveTo(2);
+        const QString out = f.path(QStringLiteral("liste.xlsx"));
+        const QList<GridColumn> columns = {column("Ort", "Stadt"),
+                                           column("Name", "Name", false),
+                                           column("PLZ", "Postleitzahl"),
+                                           column("Selected"),
+                                           column("Betrag"),
+                                           column("Seit", "Kunde seit"),
+                                           column("Notiz"),
+                                           column("ID")};
+        QCOMPARE(f.exportTo(out, columns), 4);
+
+        const Sheet sheet = readSheet(out);
+        QVERIFY(sheet.wellFormed);
+        QCOMPARE(sheet.name, QStringLiteral("Tamsel_Pro_Export"));
+        const QList<QStringList> expected = {
+            {"Stadt", "Postleitzahl", "Selected", "Betrag", "Kunde seit", "Notiz", "ID"},
+            {"Dresden", "01067", "Falsch", "12,50", "03.04.2001", "", "1"},
+            {"Berlin", "10115", "Falsch", "", "", "zwei\r\nZeilen", "2"},
+            {"Dresden", "01069", "Wahr", "-3,00", "", "€ <☺😀>", "3"},
+            {"München", "80331", "Falsch", "", "", "", "4"}};
+        QCOMPARE(sheet.rows, expected);
+        QCOMPARE(sheet.cellTypes, QStringList{"inlineStr"});
+        QCOMPARE(sheet.headingStyles, QStringList(7, sheet.headingStyles.first()));
+        QVERIFY(!sheet.headingStyles.first().isEmpty());
+        QVERIFY(!sheet.bodyStyled);
+        QCOMPARE(sheet.frozen, QStringLiteral("frozen 1"));
+        QCOMPARE(sheet.autoFilter, QStringLiteral("A1:G5"));
+        QCOMPARE(sheet.widthColumns, 7);
+        QCOMPARE(zipEntry(out, "xl/styles.xml").count("<b/>"), 1);
+        QCOMPARE(f.table.recNo(), 2);
+        QCOMPARE(workbookFiles(f.dir.path()), QStringList{"liste.xlsx"});
+    }
+
+    // The rows follow the table's order and filter; no record gives the heading alone.
+    void followsOrderAndFilter_data() {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("index order")
+            << "Ort"
+            << "" << QStringList{"Öztürk", "Müller", "Weiß & Söhne", "Zander"};
+        QTest::newRow("filter") << ""
+                                << "Ort = 'Dresden'" << QStringList{"Müller", "Weiß & Söhne"};
+        QTest::newRow("marked only") << ""
+                                     << "Selected='True'" << QStringList{"Weiß & Söhne"};
+        QTest::newRow("nothing passes") << ""
+                                        << "Ort = 'Paris'" << QStringList{};
+    }
+    void followsOrderAndFilter() {
+        QFETCH(QString, index);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, names);
+        Fixture f;
+        f.table.setIndexName(index);
+        if (!filter.isEmpty()) {
+            f.table.setFilter(filter);
+            f.table.setFiltered(true);
+        }
+        const QString out = f.path(QStringLiteral("liste.xlsx"));
+        QCOMPARE(f.exportTo(out, {column("Name")}), names.size());
+        QStringList written;
+        const Sheet sheet = readSheet(out);
+        for (const QStringList& row : sheet.rows.mid(1))
+            written.append(row.join(u'|'));
+        QCOMPARE(sheet.rows.first(), QStringList{"Name"});
+        QCOMPARE(written, names);
+        QCOMPARE(sheet.autoFilter, names.isEmpty()
+                                       ? QStringLiteral("A1")
+                                       : QStringLiteral("A1:A%1").arg(names.size() + 1));
+        QCOMPARE(f.table.filtered(), !filter.isEmpty());
+    }
+
+    // A second export replaces the first workbook whole and keeps its permissions.
+    void replacesAnExistingWorkbook() {
+        Fixture f;
+        const QString out = f.path(QStringLiteral("liste.xlsx"));
+        f.exportTo(out, {column("Name"), column("Ort")});
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        f.table.setFilter(QStringLiteral("Ort = 'Berlin'"));
+        f.table.setFiltered(true);
+        f.exportTo(out, {column("PLZ")});
+        QCOMPARE(readSheet(out).rows, (QList<QStringList>{{"PLZ"}, {"10115"}}));
+        // Owner, group and others; the "user" bits repeat the owner's for the running user.
+        QCOMPARE(QFile::permissions(out) & QFile::Permissions(0x7077),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(workbookFiles(f.dir.path()), QStringList{"liste.xlsx"});
+    }
+
+    // What a sheet cannot take is refused before anything is written: the old file stays.
+    void refusesWhatASheetCannotHold_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text longer than a cell")
+            << QString(32768, u'x') << QStringList{"Name", "Notiz"}
+            << "Das Feld „Notiz“ des 5. Datensatzes hat 32.768 Zeichen; eine Zelle fasst "
+               "höchstens 32.767 Zeichen. Es wurde nichts exportiert.";
+        QTest::newRow("no column shown")
+            << "" << QStringList{}
+            << "Es ist keine Spalte sichtbar; es gibt nichts zu exportieren.";
+        QTest::newRow("unknown field")
+            << "" << QStringList{"Telefon"} << "Feld „Telefon“ nicht gefunden.";
+    }
+    void refusesWhatASheetCannotHold() {
+        QFETCH(QString, memo);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        Fixture f;
+        f.add({"Falsch", "Lang", "", "", "", "", memo});
+        // Characters beyond the first plane count twice, as the cell limit counts them.
+        f.add({"Falsch", "Grenze", "", "", "", "", QString(16383, u'x') + QStringLiteral("😀")});
+        const QString out = f.path(QStringLiteral("liste.xlsx"));
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+        old.close();
+        QList<GridColumn> columns;
+        for (const QString& field : fields)
+            columns.append(column(field));
+        columns.append(column("Ort", "Ort", false));
+        QString error;
+        try {
+            f.exportTo(out, columns);
+        } catch (const QuillonError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, message);
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("alt"));
+        QCOMPARE(workbookFiles(f.dir.path()), QStringList{"liste.xlsx"});
+    }
+
+    // A write that fails (full disk, file-size limit, at once or midway) names the system's
+    // reason and leaves the workbook there before as it was, with no temporary file.
+    void writeFailureKeepsTheOldFile_data() {
+        QTest::addColumn<DiskFault::Means>("means");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("full file system") << DiskFault::Means::Mount << qint64(0);
+        QTest::newRow("file system full midway") << DiskFault::Means::Mount << qint64(30000);
+        QTest::newRow("file size limit midway") << DiskFault::Means::Inject << qint64(30000);
+    }
+    void writeFailureKeepsTheOldFile() {
+        QFETCH(DiskFault::Means, means);
+        QFETCH(qint64, room);
+        Fixture f;
+        // Notes that do not compress: the workbook outgrows the room.
+        QRandomGenerator random(19);
+        for (int i = 0; i < 12; ++i) {
+            QString note;
+            for (int c = 0; c < 20000; ++c)
+                note += QChar(u'a' + random.bounded(26));
+            f.add({"Falsch", "Lang", "", "", "", "", note});
+        }
+        const QString folder = f.path(QStringLiteral("ausgabe"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = folder + QStringLiteral("/liste.xlsx");
+        f.exportTo(out, {column("Name")});
+        const QByteArray before = zipEntry(out, "xl/worksheets/sheet1.xml");
+        DiskFault full(folder, DiskFault::Kind::Full, means, room);
+        QVERIFY(full.holds());
+        QString message;
+        try {
+            f.exportTo(out, {column("Name"), column("Notiz")});
+        } catch (const QuillonError& error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.")
+                              .arg(out, full.reason()));
+        QCOMPARE(zipEntry(out, "xl/worksheets/sheet1.xml"), before);
+        QCOMPARE(workbookFiles(folder), QStringList{"liste.xlsx"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbookExport)
+#include "TestWorkbookExport.moc"
