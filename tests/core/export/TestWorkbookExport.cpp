@@ -1,4 +1,5 @@
 #include "DiskFaults.h"
+#include "SheetReader.h"
 #include "TestSupport.h"
 #include "core/export/WorkbookExport.h"
 #include "core/foundations/QuillonError.h"
@@ -7,11 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
-#include <zip.h>
 
 namespace {
 
@@ -60,90 +58,6 @@ GridColumn column(const QString& field, const QString& title = {}, bool visible 
     c.title = title.isEmpty() ? field : title;
     c.visible = visible;
     return c;
-}
-
-QByteArray zipEntry(const QString& path, const char* name) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray data;
-    zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) == 0)
-        if (zip_file_t* file = zip_fopen(archive, name, 0)) {
-            data.resize(static_cast<qsizetype>(stat.size));
-            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
-                data.clear();
-            zip_fclose(file);
-        }
-    zip_close(archive);
-    return data;
-}
-
-// Control characters travel as "_xHHHH_".
-QString unescapeControls(QString text) {
-    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-F]{4})_"));
-    QRegularExpressionMatch match;
-    while ((match = escaped.match(text)).hasMatch())
-        text.replace(match.capturedStart(), match.capturedLength(),
-                     QChar(match.captured(1).toUShort(nullptr, 16)));
-    return text;
-}
-
-// What the sheet XML says, read as a spreadsheet program would.
-struct Sheet {
-    QString name;
-    QList<QStringList> rows;
-    QStringList cellTypes; // every cell's type, once each
-    QStringList headingStyles;
-    bool bodyStyled = false;
-    QString frozen;     // the pane's state and split
-    QString autoFilter; // its range
-    int widthColumns = 0;
-    bool wellFormed = false;
-};
-
-Sheet readSheet(const QString& path) {
-    Sheet sheet;
-    QXmlStreamReader book(zipEntry(path, "xl/workbook.xml"));
-    while (book.readNextStartElement() || !book.atEnd())
-        if (book.isStartElement() && book.name() == u"sheet")
-            sheet.name = book.attributes().value(QStringLiteral("name")).toString();
-    QXmlStreamReader xml(zipEntry(path, "xl/worksheets/sheet1.xml"));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        const auto attribute = [&](const char* name) {
-            return xml.attributes().value(QLatin1StringView(name)).toString();
-        };
-        if (xml.name() == u"row") {
-            sheet.rows.append(QStringList());
-        } else if (xml.name() == u"c") {
-            const QString type = attribute("t");
-            if (!sheet.cellTypes.contains(type))
-                sheet.cellTypes.append(type);
-            // Columns are lettered; a skipped (empty) cell leaves its place empty.
-            const int col = attribute("r").front().unicode() - 'A';
-            while (sheet.rows.last().size() < col)
-                sheet.rows.last().append(QString());
-            sheet.rows.last().append(QString());
-            if (sheet.rows.size() == 1)
-                sheet.headingStyles.append(attribute("s"));
-            else
-                sheet.bodyStyled = sheet.bodyStyled || !attribute("s").isEmpty();
-        } else if (xml.name() == u"t") {
-            sheet.rows.last().last() = unescapeControls(xml.readElementText());
-        } else if (xml.name() == u"pane") {
-            sheet.frozen = attribute("state") + u' ' + attribute("ySplit");
-        } else if (xml.name() == u"autoFilter") {
-            sheet.autoFilter = attribute("ref");
-        } else if (xml.name() == u"col") {
-            ++sheet.widthColumns;
-        }
-    }
-    sheet.wellFormed = !xml.hasError();
-    return sheet;
 }
 
 // The workbook and whatever temporary files of its writing were left behind.
