@@ -19,16 +19,9 @@ struct Fixture {
     Table table;
 
     Fixture() {
-        TableDefinition definition;
-        definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
-        definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
-        definition.addField(QStringLiteral("Name"), FieldKind::Text, 30, false);
+        TableDefinition definition = addressDefinition(false);
         definition.addField(QStringLiteral("PLZ"), FieldKind::Text, 5, false);
-        definition.addField(QStringLiteral("Ort"), FieldKind::Text, 20, false);
-        definition.addField(QStringLiteral("Betrag"), FieldKind::Currency, 0, false);
-        definition.addField(QStringLiteral("Seit"), FieldKind::Date, 0, false);
         definition.addField(QStringLiteral("Notiz"), FieldKind::Memo, 0, false);
-        definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
         definition.addIndex(QStringLiteral("Ort"), QStringLiteral("Ort"), false);
         createAndOpen(table, path(QStringLiteral("kunden.DB")), definition);
         add({"Falsch", "Müller", "01067", "Dresden", "12,5", "3.4.2001", ""});
@@ -39,8 +32,8 @@ struct Fixture {
     }
     QString path(const QString& name) const { return dir.path() + u'/' + name; }
     void add(const QStringList& values) {
-        static const QStringList names = {"Selected", "Name", "PLZ",  "Ort",
-                                          "Betrag",   "Seit", "Notiz"};
+        static const QStringList names = {"Selected", "Name",       "PLZ",  "Ort",
+                                          "Umsatz",   "Geburtstag", "Notiz"};
         table.append();
         for (int i = 0; i < names.size(); ++i)
             table.setText(names[i], values[i]);
@@ -80,8 +73,8 @@ private slots:
                                            column("Name", "Name", false),
                                            column("PLZ", "Postleitzahl"),
                                            column("Selected"),
-                                           column("Betrag"),
-                                           column("Seit", "Kunde seit"),
+                                           column("Umsatz"),
+                                           column("Geburtstag", "Kunde seit"),
                                            column("Notiz"),
                                            column("ID")};
         QCOMPARE(f.exportTo(out, columns), 4);
@@ -90,7 +83,7 @@ private slots:
         QVERIFY(sheet.wellFormed);
         QCOMPARE(sheet.name, QStringLiteral("Tamsel_Pro_Export"));
         const QList<QStringList> expected = {
-            {"Stadt", "Postleitzahl", "Selected", "Betrag", "Kunde seit", "Notiz", "ID"},
+            {"Stadt", "Postleitzahl", "Selected", "Umsatz", "Kunde seit", "Notiz", "ID"},
             {"Dresden", "01067", "Falsch", "12,50", "03.04.2001", "", "1"},
             {"Berlin", "10115", "Falsch", "", "", "zwei\r\nZeilen", "2"},
             {"Dresden", "01069", "Wahr", "-3,00", "", "€ <☺😀>", "3"},
