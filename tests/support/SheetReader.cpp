@@ -7,14 +7,18 @@
 
 namespace {
 
-// Control characters travel as "_xHHHH_".
-QString unescapeControls(QString text) {
-    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-F]{4})_"));
-    QRegularExpressionMatch match;
-    while ((match = escaped.match(text)).hasMatch())
-        text.replace(match.capturedStart(), match.capturedLength(),
-                     QChar(match.captured(1).toUShort(nullptr, 16)));
-    return text;
+// Control characters travel as "_xHHHH_" (an underscore of such a text as "_x005F_").
+QString unescapeControls(const QString& text) {
+    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString result;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& match : escaped.globalMatch(text)) {
+        result += QStringView(text).mid(copied, match.capturedStart() - copied);
+        result += QChar(match.captured(1).toUShort(nullptr, 16));
+        copied = match.capturedEnd();
+    }
+    result += QStringView(text).mid(copied);
+    return result;
 }
 
 } // namespace

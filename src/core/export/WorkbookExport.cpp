@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <xlsxwriter.h>
 
 namespace WorkbookExport {
@@ -121,6 +122,33 @@ void checkRowFile(const QString& path, lxw_worksheet* sheet) {
         throw QuillonError(AtomicFile::failureMessage(path, errno != 0 ? errno : EIO));
 }
 
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The sheet's XML writes a control character as "_xHHHH_", so a text that reads like that
+// would come back as the character; its underscore is written as "_x005F_" in turn.
+QByteArrayView keepEscapeLookalikes(QByteArrayView text, QByteArray& scratch) {
+    const std::string_view view(text.data(), static_cast<size_t>(text.size()));
+    size_t at = view.find("_x");
+    if (at == std::string_view::npos)
+        return text;
+    scratch.clear();
+    size_t copied = 0;
+    for (; at != std::string_view::npos; at = view.find("_x", at + 1)) {
+        if (at + 7 > view.size() || view[at + 6] != '_' ||
+            !std::all_of(view.begin() + at + 2, view.begin() + at + 6, isHex))
+            continue;
+        scratch.append(view.data() + copied, static_cast<qsizetype>(at - copied));
+        scratch.append("_x005F");
+        copied = at;
+    }
+    if (scratch.isEmpty())
+        return text;
+    scratch.append(view.data() + copied, static_cast<qsizetype>(view.size() - copied));
+    return scratch;
+}
+
 struct WorkbookDeleter {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
@@ -186,6 +214,7 @@ int ExportGridToWorkbook(Table& table, const QList<GridColumn>& columns, const Q
     };
 
     qint64 xmlBound = 0;
+    QByteArray escaped;
     FieldTextForm texts(defs);
     RecordReader row(table, fields);
     QElapsedTimer sinceReport;
@@ -194,7 +223,8 @@ int ExportGridToWorkbook(Table& table, const QList<GridColumn>& columns, const Q
     while (row.next()) {
         ++written;
         for (lxw_col_t c = 0; c <= lastColumn; ++c) {
-            const QByteArrayView text = texts.utf8(row, static_cast<int>(c));
+            const QByteArrayView text =
+                keepEscapeLookalikes(texts.utf8(row, static_cast<int>(c)), escaped);
             if (text.isEmpty())
                 continue;
             check(path, worksheet_write_string(sheet, written, c, text.data(), nullptr));

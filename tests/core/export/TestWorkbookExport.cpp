@@ -27,7 +27,7 @@ struct Fixture {
         add({"Falsch", "Müller", "01067", "Dresden", "12,5", "3.4.2001", ""});
         add({"Falsch", "Öztürk", "10115", "Berlin", "", "", "zwei\r\nZeilen"});
         add({"Wahr", "Weiß & Söhne", "01069", "Dresden", "-3", "", "€ <☺😀>"});
-        add({"Falsch", "Zander", "80331", "München", "", "", ""});
+        add({"Falsch", "Zander", "80331", "München", "", "", "_x0041_ _x00e4_ _x12_"});
         table.first();
     }
     QString path(const QString& name) const { return dir.path() + u'/' + name; }
@@ -87,7 +87,7 @@ private slots:
             {"Dresden", "01067", "Falsch", "12,50", "03.04.2001", "", "1"},
             {"Berlin", "10115", "Falsch", "", "", "zwei\r\nZeilen", "2"},
             {"Dresden", "01069", "Wahr", "-3,00", "", "€ <☺😀>", "3"},
-            {"München", "80331", "Falsch", "", "", "", "4"}};
+            {"München", "80331", "Falsch", "", "", "_x0041_ _x00e4_ _x12_", "4"}};
         QCOMPARE(sheet.rows, expected);
         QCOMPARE(sheet.cellTypes, QStringList{"inlineStr"});
         QCOMPARE(sheet.headingStyles, QStringList(7, sheet.headingStyles.first()));
