@@ -2,6 +2,7 @@
 #include "SheetReader.h"
 #include "TestSupport.h"
 #include "core/export/WorkbookExport.h"
+#include "core/foundations/BulkInsert.h"
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
 
@@ -199,6 +200,36 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("alt"));
         QCOMPARE(workbookFiles(f.dir.path()), QStringList{"liste.xlsx"});
+    }
+
+    // One record more than a sheet holds below its heading is refused before anything is
+    // written.
+    void refusesMoreRecordsThanASheetHolds() {
+        Fixture f;
+        f.table.beginTransaction();
+        {
+            BulkInsert insert(f.table, {f.table.fieldIndex(QStringLiteral("Name"))}, 1 << 20);
+            for (int i = f.table.recordCount(); i < WorkbookExport::kMaxRecords + 1; ++i) {
+                insert.setText(0, u"x");
+                insert.insert();
+            }
+            insert.finish();
+        }
+        f.table.commit();
+        f.table.refresh();
+        QCOMPARE(f.table.recordCount(), 1048576);
+        const QString out = f.path(QStringLiteral("liste.xlsx"));
+        QString error;
+        try {
+            f.exportTo(out, {column("Name")});
+        } catch (const QuillonError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("Es sind 1.048.576 Datensätze zu exportieren; ein "
+                                       "Tabellenblatt fasst unter der Überschrift höchstens "
+                                       "1.048.575 Datensätze. Bitte die Datensätze mit einem "
+                                       "Filter aufteilen und in mehrere Dateien exportieren."));
+        QCOMPARE(workbookFiles(f.dir.path()), QStringList());
     }
 
     // A write that fails (full disk, file-size limit, at once or midway) names the system's
