@@ -47,6 +47,8 @@ void installSignalHandlers() {
 }
 
 struct Interrupted {};
+// The program to compare with is missing or cannot do the work.
+struct NoComparison {};
 
 void checkInterrupted() {
     if (g_interrupted)
@@ -185,7 +187,9 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
                     const QString& csv, int runs) {
     const QString db = dir + QStringLiteral("/shell.db");
     std::vector<double> times;
-    for (int run = 0; run <= runs; ++run) {
+    // A conversion that takes minutes runs once, without a warm-up run.
+    const int first = op.singleRun ? runs : 0;
+    for (int run = first; run <= runs; ++run) {
         QStringList command;
         QString out;
         if (op.compare == BenchOperation::Compare::CopyFiles) {
@@ -223,6 +227,35 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
                        QStringLiteral("ATTACH '%1' AS s; INSERT INTO records(%2) SELECT %2 FROM "
                                       "s.records;")
                            .arg(source, list)};
+        } else if (op.compare == BenchOperation::Compare::Soffice) {
+            // The same records as a delimited file with a heading line, converted headless
+            // with a profile of its own.
+            const QString source = dir + QStringLiteral("/records.csv");
+            const auto convert = [&](const QString& file) {
+                QDir(dir + QStringLiteral("/soffice-out")).removeRecursively();
+                return QStringList{
+                    BenchOperation::sofficeProgram(),
+                    QStringLiteral("-env:UserInstallation=file://%1/soffice-profile").arg(dir),
+                    QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"),
+                    QStringLiteral("xlsx"),
+                    QStringLiteral("--outdir"),
+                    dir + QStringLiteral("/soffice-out"),
+                    file};
+            };
+            if (!QFile::exists(source)) {
+                runChild({QStringLiteral("sqlite3"), QStringLiteral("-csv"),
+                          QStringLiteral("-header"), pristine + QStringLiteral("/Data/database.DB"),
+                          QStringLiteral("SELECT * FROM records")},
+                         source);
+                // Its profile is set up by a first small conversion, not timed.
+                const QString small = dir + QStringLiteral("/small.csv");
+                runChild(
+                    {QStringLiteral("head"), QStringLiteral("-n"), QStringLiteral("10"), source},
+                    small);
+                runChild(convert(small));
+            }
+            command = convert(source);
         } else {
             command = {QStringLiteral("sqlite3"), QStringLiteral("-csv"),
                        pristine + QStringLiteral("/Data/database.DB"),
@@ -233,12 +266,18 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
         const ChildRun child = runChild(command, out);
         const double elapsed = monotonicSeconds() - start;
         if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0)
-            throw std::runtime_error("sqlite3 failed");
-        if (run > 0)
+            throw std::runtime_error(QFile::encodeName(command.first()).toStdString() + " failed");
+        // An office suite without its spreadsheet part converts nothing and says so only on
+        // its output; there is nothing to compare with then.
+        if (op.compare == BenchOperation::Compare::Soffice &&
+            !QFile::exists(dir + QStringLiteral("/soffice-out/records.xlsx")))
+            throw NoComparison{};
+        if (run > 0 || op.singleRun)
             times.push_back(elapsed);
     }
     QFile::remove(db);
     QFile::remove(dir + QStringLiteral("/shell.csv"));
+    QDir(dir + QStringLiteral("/soffice-out")).removeRecursively();
     QDir(dir + QStringLiteral("/cp-target")).removeRecursively();
     return median(times);
 }
@@ -324,6 +363,7 @@ int main(int argc, char* argv[]) {
                "|---|---|---|---|---|---|---|\n";
         out.flush();
         bool allMet = true;
+        bool skippedSoffice = false;
         for (const BenchOperation& op : benchOperations()) {
             if (!only.isEmpty() && !only.contains(QString::fromLatin1(op.name)))
                 continue;
@@ -334,11 +374,24 @@ int main(int argc, char* argv[]) {
             QString shell = QStringLiteral("–");
             QString ratio = QStringLiteral("–");
             bool met = true;
-            if (op.compare != BenchOperation::Compare::None) {
-                const double shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
-                shell = (op.compare == BenchOperation::Compare::CopyFiles ? QStringLiteral("cp: ")
-                                                                          : QString()) +
-                        seconds(shellTime);
+            const bool noSoffice = op.compare == BenchOperation::Compare::Soffice &&
+                                   BenchOperation::sofficeProgram().isEmpty();
+            double shellTime = 0;
+            if (!noSoffice && op.compare != BenchOperation::Compare::None) {
+                try {
+                    shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
+                } catch (const NoComparison&) {
+                }
+            }
+            if (op.compare == BenchOperation::Compare::Soffice && shellTime <= 0) {
+                shell = QStringLiteral("soffice fehlt");
+                skippedSoffice = true;
+            } else if (op.compare != BenchOperation::Compare::None) {
+                shell =
+                    (op.compare == BenchOperation::Compare::CopyFiles ? QStringLiteral("cp: ")
+                     : op.compare == BenchOperation::Compare::Soffice ? QStringLiteral("soffice: ")
+                                                                      : QString()) +
+                    seconds(shellTime);
                 ratio = QString::number(measured.median / shellTime, 'f', 2);
                 met = op.targetRatio <= 0 || measured.median <= op.targetRatio * shellTime;
             } else if (op.targetSeconds > 0) {
@@ -358,6 +411,10 @@ int main(int argc, char* argv[]) {
             checkInterrupted();
         }
         QDir(work).removeRecursively();
+        if (skippedSoffice)
+            out << "\nsoffice (mit Tabellenkalkulation) ist nicht installiert: der Vergleich der "
+                   "Arbeitsmappe mit seiner Umwandlung wurde übersprungen, nur der Speicher "
+                   "geprüft.\n";
         out << (allMet ? "\nAlle Ziele erreicht.\n" : "\nNicht alle Ziele erreicht.\n");
         return 0;
     } catch (const Interrupted&) {

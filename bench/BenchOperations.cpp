@@ -6,6 +6,7 @@
 #include "core/definitions/Databases.h"
 #include "core/definitions/Transfer.h"
 #include "core/export/TextExport.h"
+#include "core/export/WorkbookExport.h"
 #include "core/foundations/ProductConfig.h"
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <cstdio>
 #include <ctime>
@@ -209,6 +211,17 @@ Steps stepsFor(const QString& name) {
                                                .arg(result.records)
                                                .arg(c.records));
                 }};
+    if (name == u"export-xlsx")
+        return {[](Context& c) { c.table().setFiltered(false); },
+                [](Context& c) {
+                    const int written = WorkbookExport::ExportGridToWorkbook(
+                        c.table(), WorkbookExport::fieldColumns(c.table()),
+                        c.dir + QStringLiteral("/export.xlsx"), WorkbookExport::sheetName());
+                    if (written != c.records)
+                        throw QuillonError(QStringLiteral("%1 statt %2 Datensätze exportiert")
+                                               .arg(written)
+                                               .arg(c.records));
+                }};
     if (name == u"merge-data")
         return {[](Context& c) {
                     Marking::unmarkAll(c.table());
@@ -369,6 +382,8 @@ const std::vector<BenchOperation>& benchOperations() {
         {"export", "Export als Text (getrimmt)", "≤ 1,0 × sqlite3 -csv", 0, 0, C::ShellExport},
         {"export-padded", "Export als Text mit Exportbreiten (5-mal größere Datei)",
          "zum Vergleich", 0, 0, C::ShellExport, 0},
+        {"export-xlsx", "Export als Arbeitsmappe (.xlsx), 17 Felder",
+         "≤ 0,5 × soffice --convert-to xlsx, ≤ 100 MB", 0, 100, C::Soffice, 0.5, false, true},
         {"backup", "Datensicherung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
         {"restore", "Wiederherstellung des Datenordners", "≤ 1,5 × cp", 0, 0, C::CopyFiles, 1.5},
         {"transfer", "Datentransfer, 17 Standardfelder", "≤ 1,5 × sqlite3 ATTACH + INSERT … SELECT",
@@ -381,6 +396,10 @@ const std::vector<BenchOperation>& benchOperations() {
         {"letter", "Serienbrief-Dokument für 1 000 Datensätze", "≤ 3 s", 3.0},
     };
     return operations;
+}
+
+QString BenchOperation::sofficeProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
 QStringList transferredFields() {

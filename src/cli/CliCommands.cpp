@@ -4,6 +4,7 @@
 #include "DatabaseCommands.h"
 #include "LetterCommands.h"
 #include "TransferCommands.h"
+#include "WorkbookCommands.h"
 #include "core/definitions/DatabaseSession.h"
 #include "core/definitions/Descriptors.h"
 #include "core/definitions/GridLayout.h"
@@ -13,6 +14,8 @@
 #include "core/records/IdRange.h"
 #include "core/records/Marking.h"
 #include "core/records/TableWork.h"
+
+#include <QFileInfo>
 
 QString takeOption(QStringList& args, const QString& name, bool* present) {
     const int at = args.indexOf(name);
@@ -25,6 +28,14 @@ QString takeOption(QStringList& args, const QString& name, bool* present) {
     const QString value = args.at(at + 1);
     args.remove(at, 2);
     return value;
+}
+
+QString takePath(QStringList& args, const QString& what) {
+    if (args.size() != 1 || args.first().startsWith(QStringLiteral("--")))
+        throw CliUsageError{args.isEmpty()
+                                ? QStringLiteral("%1 fehlt").arg(what)
+                                : QStringLiteral("unerwartetes Argument „%1“").arg(args.last())};
+    return QFileInfo(args.takeFirst()).absoluteFilePath();
 }
 
 void requireNoMoreArguments(const QStringList& args) {
@@ -58,8 +69,6 @@ void openSession(DatabaseSession& session, const QString& tableList, QTextStream
     printNotices();
 }
 
-namespace {
-
 void applyFilter(Table& table, QStringList& args) {
     bool present = false;
     const QString filter = takeOption(args, QStringLiteral("--filter"), &present);
@@ -68,6 +77,8 @@ void applyFilter(Table& table, QStringList& args) {
     table.setFilter(filter);
     table.setFiltered(true);
 }
+
+namespace {
 
 int count(CliContext& context) {
     Table& table = openTable(context);
@@ -207,6 +218,9 @@ const QList<CliCommand>& cliCommands() {
          QStringLiteral("export-csv AUSGABEDATEI [--fields F1,F2,...] [--no-header] [--trim] "
                         "[--marked] [--delimiter TEXT] [--encoding windows-1252|utf-8]"),
          cliExportCsv},
+        {QStringLiteral("export-xlsx"),
+         QStringLiteral("export-xlsx AUSGABEDATEI [--fields F1,F2,...] [--filter AUSDRUCK]"),
+         cliExportXlsx},
         {QStringLiteral("merge"), QStringLiteral("merge"), mergeCommand},
         {QStringLiteral("letter"), QStringLiteral("letter DOKUMENT [--out DATEI]"), letterCommand},
         {QStringLiteral("backup"), QStringLiteral("backup ORDNER [--subfolder NAME]"), cliBackup,

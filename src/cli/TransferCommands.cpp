@@ -9,20 +9,11 @@
 #include "core/import/NotAvailable.h"
 #include "core/import/TextImport.h"
 
-#include <QFileInfo>
 
 namespace {
 
 bool takeFlag(QStringList& args, const QString& name) {
     return args.removeAll(name) > 0;
-}
-
-QString takePath(QStringList& args, const QString& what) {
-    if (args.size() != 1 || args.first().startsWith(QStringLiteral("--")))
-        throw CliUsageError{args.isEmpty()
-                                ? QStringLiteral("%1 fehlt").arg(what)
-                                : QStringLiteral("unerwartetes Argument „%1“").arg(args.last())};
-    return QFileInfo(args.takeFirst()).absoluteFilePath();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/export/TextExport.h"
 
 #include "core/definitions/Descriptors.h"
+#include "core/export/FieldTextForm.h"
 #include "core/foundations/AtomicFile.h"
 #include "core/foundations/FieldValues.h"
 #include "core/foundations/QuillonError.h"
@@ -10,7 +11,6 @@
 #include "core/foundations/TextHelpers.h"
 #include "core/records/TableWork.h"
 
-#include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
@@ -96,50 +96,16 @@ bool isAscii(const char* data, qsizetype size) {
     return true;
 }
 
-// The text form of a column (as Table::text gives it), written padded to the width; true when
-// characters of it were written as "?".
-bool writeValue(Writer& out, const FieldDef& field, const RecordReader& row, int column,
-                int width) {
+// The text form of a column, written padded to the width; true when characters of it were
+// written as "?".
+bool writeValue(Writer& out, FieldTextForm& texts, const RecordReader& row, int column, int width) {
     const qsizetype replacedBefore = out.replaced();
-    qsizetype length = 0;
-    if (!row.isNull(column)) {
-        QString text;
-        bool asText = false;
-        switch (field.kind) {
-        case FieldKind::Logical:
-            text = row.integer(column) != 0 ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-            asText = true;
-            break;
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            const QByteArray digits = QByteArray::number(row.integer(column));
-            out.ascii(digits.constData(), digits.size());
-            length = digits.size();
-            break;
-        }
-        case FieldKind::Float:
-        case FieldKind::Currency:
-            text = FieldValues::toText(field, row.real(column));
-            asText = true;
-            break;
-        case FieldKind::Date:
-            text = FieldValues::toText(field, row.date(column));
-            asText = true;
-            break;
-        default: {
-            const QByteArrayView raw = row.utf8(column);
-            if (isAscii(raw.data(), raw.size())) {
-                out.ascii(raw.data(), raw.size());
-                length = raw.size();
-            } else {
-                text = QString::fromUtf8(raw);
-                asText = true;
-            }
-        }
-        }
-        if (asText)
-            length = out.text(text);
-    }
+    const QByteArrayView text = texts.utf8(row, column);
+    qsizetype length = text.size();
+    if (isAscii(text.data(), text.size()))
+        out.ascii(text.data(), text.size());
+    else
+        length = out.text(QString::fromUtf8(text));
     out.blanks(width - length);
     return out.replaced() != replacedBefore;
 }
@@ -236,10 +202,14 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
         QElapsedTimer sinceReport;
         sinceReport.start();
         RecordReader row(table, fields);
+        QList<FieldDef> exported;
+        for (int field : fields)
+            exported.append(table.fields()[field]);
+        FieldTextForm texts(exported);
         while (row.next()) {
             bool replaced = false;
             for (qsizetype i = 0; i < fields.size(); ++i) {
-                if (writeValue(out, table.fields()[fields[i]], row, static_cast<int>(i),
+                if (writeValue(out, texts, row, static_cast<int>(i),
                                options.trim ? 0 : widths[static_cast<size_t>(i)])) {
                     ++result.replacedValues;
                     replaced = true;

@@ -21,6 +21,9 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(QByteArrayView bytes);
+    // For a writer that opens the file by its name (and truncates it) instead of writing
+    // through write(): the temporary file, which commit() then syncs and puts in place.
+    QByteArray temporaryPath() const { return m_temporary; }
     // Syncs and puts the file in place of the old one.
     void commit();
 

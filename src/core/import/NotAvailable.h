@@ -15,9 +15,4 @@ inline QString addressBookImport() {
         "Der Import aus dem Adressbuch ist in dieser Version noch nicht verfügbar.");
 }
 
-inline QString workbookExport() {
-    return QStringLiteral(
-        "Der Export in eine Excel-Datei ist in dieser Version noch nicht verfügbar.");
-}
-
 } // namespace NotAvailable

@@ -2,6 +2,7 @@
 
 #include "core/export/TextExport.h"
 #include "core/foundations/Table.h"
+#include "ui/export/ExportFileDialog.h"
 #include "ui/foundations/CommandGuard.h"
 #include "ui/foundations/DialogParts.h"
 #include "ui/foundations/UiTexts.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,19 +114,9 @@ void TAsciiForm::FormActivate() {
 
 // The save dialog with the export's filter; a name without extension gets ".csv".
 QString TAsciiForm::askFileName() {
-    QString path =
-        m_context.dialogs.saveFileName(QStringLiteral("Export"), QString(),
-                                       QStringLiteral("Trennzeichen getrennte Datei (*.csv)"));
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    path += QStringLiteral(".csv");
-    // The dialog asked about the name as typed; the completed one may exist as well.
-    if (QFileInfo::exists(path) &&
-        !m_context.dialogs.confirm(
-            QStringLiteral("Die Datei „%1“ ist bereits vorhanden. Wollen Sie sie ersetzen?")
-                .arg(QFileInfo(path).fileName())))
-        return QString();
-    return path;
+    return askExportFileName(m_context.dialogs,
+                             QStringLiteral("Trennzeichen getrennte Datei (*.csv)"),
+                             QStringLiteral("csv"));
 }
 
 void TAsciiForm::OKBitBtnClick() {

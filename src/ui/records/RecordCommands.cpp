@@ -9,6 +9,7 @@
 #include "ui/foundations/UiTexts.h"
 #include "ui/records/InfoWindows.h"
 #include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
 #include "ui/records/TDoIDForm.h"
 #include "ui/records/TEdForm.h"
 #include "ui/records/TFilter2Form.h"
@@ -16,6 +17,8 @@
 #include "ui/records/TMainForm.h"
 #include "ui/records/TSearchForm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <memory>
 
@@ -47,6 +50,14 @@ void TMainForm::registerRecordCommands() {
         const QString address = AsciiLower(ActiveTable()->text(QStringLiteral("Mail")));
         if (!m_shell.open(QStringLiteral("mailto:") + address))
             m_dialogs.notice(UiTexts::mailClientFailed());
+    });
+    // The text form of the grid's current cell; nothing without an open table.
+    commands.define(C::CopyDBGridToClipboardClick, [this] {
+        if (!hasOpenTable() || ActiveTable()->isEmpty())
+            return;
+        const int field = m_model->fieldOfColumn(m_grid->currentIndex().column());
+        if (field >= 0)
+            QGuiApplication::clipboard()->setText(ActiveTable()->text(field));
     });
     commands.define(C::Hilfedatei1Click, [this] { m_context.openHelpPage(); });
     commands.define(C::Update1Click, [this] {

@@ -50,7 +50,8 @@ TMainForm::TMainForm(const ProductConfig& config, const Folders& folders, UserDi
     // visible and disabled.
     registerRecordCommands();
     ImportWindows::registerCommands(*m_commands, m_context, this);
-    ExportWindows::registerCommands(*m_commands, m_context, this);
+    ExportWindows::registerCommands(*m_commands, m_context, this,
+                                    [this] { return gridColumns(true); });
     LetterWindows* letters = LetterWindows::registerCommands(*m_commands, m_context, this);
     connect(this, &TMainForm::letterWizardRequested, letters, &LetterWindows::startWizard);
     DefinitionsWindows* definitions =
@@ -252,6 +253,10 @@ void TMainForm::ShowRecordCount() {
 
 void TMainForm::SaveGridLayout(const QString& path) {
     m_model->clearHighlights();
+    GridLayout::write(path, gridColumns());
+}
+
+QList<GridColumn> TMainForm::gridColumns(bool shownTitles) const {
     QHeaderView* header = m_grid->horizontalHeader();
     QList<GridColumn> columns;
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -261,9 +266,11 @@ void TMainForm::SaveGridLayout(const QString& path) {
         GridColumn column = m_model->columns()[logical];
         column.width = header->sectionSize(logical);
         column.visible = !header->isSectionHidden(logical);
+        if (shownTitles)
+            column.title = m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         columns.append(column);
     }
-    GridLayout::write(path, columns);
+    return columns;
 }
 
 void TMainForm::LoadGridLayout(const QString& path) {

@@ -47,6 +47,9 @@ public:
     const Folders& folders() const { return m_folders; }
     RecordGrid* grid() const { return m_grid; }
     RecordGridModel* gridModel() const { return m_model; }
+    // The grid's columns in display order, with their widths and whether they are shown; with
+    // shownTitles the titles are those the headings show.
+    QList<GridColumn> gridColumns(bool shownTitles = false) const;
 
     // What the windows started from here work with.
     WindowContext& context() { return m_context; }

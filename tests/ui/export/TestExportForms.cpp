@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
+#include "SheetReader.h"
 #include "core/foundations/Table.h"
+#include "ui/records/RecordGrid.h"
+#include "ui/records/RecordGridModel.h"
 #include "ui/records/TMainForm.h"
 
 #include <QAction>
@@ -7,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -160,11 +164,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.installation.programDir() + "fehlt"));
     }
 
-    void workbookIsNotThereYet() {
+    // The grid's visible columns in its order under the titles its headings show, and the
+    // records its filter lets through; a name without extension gets ".xlsx"; no message
+    // follows. A file that cannot be written is reported.
+    void workbookOfTheGrid() {
         Fixture f;
+        f.table().setFilter(QStringLiteral("Ort='Nord'"));
+        f.table().setFiltered(true);
+        RecordGridModel* model = f.main->gridModel();
+        QHeaderView* header = f.main->grid()->horizontalHeader();
+        int name = -1;
+        int id = -1;
+        for (int logical = 0; logical < model->columns().size(); ++logical) {
+            const QString field = model->columns()[logical].fieldName;
+            name = field == u"Name" ? logical : name;
+            id = field == u"ID" ? logical : id;
+            header->setSectionHidden(logical,
+                                     field != u"Name" && field != u"ID" && field != u"Selected");
+        }
+        header->moveSection(header->visualIndex(name), 0);
+        const QString folder = f.installation.programDir();
+        f.dialogs.fileNames = {folder + QStringLiteral("adressen")};
+        f.runExport(false);
+        QVERIFY(f.dialogs.shown.isEmpty());
+
+        const Sheet sheet = readSheet(folder + QStringLiteral("adressen.xlsx"));
+        QCOMPARE(sheet.name, QStringLiteral("Tamsel_Pro_Export"));
+        const QList<QStringList> expected = {
+            {QStringLiteral("Name"),
+             model->headerData(id, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Selected")},
+            {QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("Wahr")},
+            {QStringLiteral("Gamma"), QStringLiteral("3"), QStringLiteral("Wahr")}};
+        QCOMPARE(sheet.rows, expected);
+        QCOMPARE(expected[0][1], QStringLiteral("Nr.")); // the display name, not the field's
+        QCOMPARE(f.main->statusText(), QString());
+
+        f.dialogs.fileNames = {folder + QStringLiteral("fehlt/x.xlsx")};
         f.runExport(false);
         QCOMPARE(f.dialogs.shown.size(), 1);
-        QVERIFY(f.dialogs.shown[0].text.contains(QStringLiteral("noch nicht verfügbar")));
+        QCOMPARE(f.dialogs.shown[0].kind, UserDialogs::Kind::Error);
+        QVERIFY(f.dialogs.shown[0].text.contains(QStringLiteral("fehlt/x.xlsx")));
     }
 };
 

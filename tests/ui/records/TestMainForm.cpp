@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -138,6 +140,10 @@ private slots:
         QVERIFY(!form->ActiveTable());
         QCOMPARE(form->findChild<QLabel*>(QStringLiteral("DatabaseLabel"))->text(),
                  QStringLiteral("Geöffnete Datenbank: Adressen"));
+        // Without a table the clipboard copy does nothing and says nothing.
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+        form->commands().run(CommandId::CopyDBGridToClipboardClick);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
         form->MailBitBtnClick();
         form->OutlookEMailBitBtnClick();
         QCOMPARE(f.dialogs.texts(), QStringList(2, QStringLiteral("Zuerst Datenbank öffnen!")));
@@ -148,7 +154,7 @@ private slots:
     void onlyCommandsWithoutWindowsStayUnregistered() {
         Fixture f;
         auto form = f.start(QStringLiteral("quillon_db"));
-        const QList<CommandId> waiting = {CommandId::CopyDBGridToClipboardClick};
+        const QList<CommandId> waiting = {};
         for (int i = 0; i < kCommandCount; ++i) {
             const auto id = CommandId(i);
             QVERIFY2(form->commands().isDefined(id) != waiting.contains(id),
@@ -158,6 +164,42 @@ private slots:
         QVERIFY(!form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isEnabled());
         QVERIFY(form->findChild<QAction*>(QStringLiteral("Datentransfer1"))->isVisible());
         QVERIFY(form->findChild<QPushButton*>(QStringLiteral("BitBtn12"))->isEnabled());
+    }
+
+    // The grid's context menu puts the text form of the current cell on the clipboard.
+    void copiesTheCurrentCell_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("logical") << 1 << "Selected"
+                                 << "Wahr";
+        QTest::newRow("text with umlauts") << 1 << "Name"
+                                           << "Öztürk";
+        QTest::newRow("number") << 0 << "ID"
+                                << "1";
+        QTest::newRow("empty field") << 0 << "Ort"
+                                     << "";
+    }
+    void copiesTheCurrentCell() {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        Fixture f;
+        auto form = f.start();
+        addRecords(*form->ActiveTable(),
+                   {{"Meier", "a@x.de", "Falsch"}, {"Öztürk", "b@x.de", "Wahr"}});
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+        selectCell(*form, row, field);
+        auto* menu = form->findChild<QMenu*>(QStringLiteral("DBGridPopupMenu"));
+        QAction* copy = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == u"AusdruckinsClipboardkopieren1")
+                copy = action;
+        QVERIFY(copy && copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(form->ActiveTable()->recNo(), row);
+        QVERIFY(f.dialogs.shown.isEmpty());
     }
 
     void markingByDoubleClickAndSpace() {

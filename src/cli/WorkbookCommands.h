@@ -1,0 +1,6 @@
+#pragma once
+
+struct CliContext;
+
+// export-xlsx OUT [--fields F1,...] [--filter EXPR]
+int cliExportXlsx(CliContext& context);
