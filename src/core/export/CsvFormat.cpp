@@ -1,0 +1,59 @@
+#include "core/export/CsvFormat.h"
+
+#include "core/foundations/FieldValues.h"
+#include "core/foundations/QuillonError.h"
+#include "core/foundations/RecordReader.h"
+#include "core/foundations/TableDefinition.h"
+
+namespace CsvFormat {
+
+char delimiter(const QString& text) {
+    if (text.size() != 1 || text[0].unicode() >= 0x80 || text[0] == u'"' || text[0] == u'\n' ||
+        text[0] == u'\r')
+        throw QuillonError(QStringLiteral("Für CSV ist das Trennzeichen genau ein Zeichen wie „;“ "
+                                          "oder „,“ (kein Anführungszeichen, kein Umlaut); "
+                                          "„%1“ geht nicht.")
+                               .arg(text));
+    return static_cast<char>(text[0].unicode());
+}
+
+void appendValue(QByteArray& line, QByteArrayView utf8, char delimiter) {
+    bool quote = !utf8.isEmpty() && (static_cast<unsigned char>(utf8.front()) <= 32 ||
+                                     static_cast<unsigned char>(utf8.back()) <= 32);
+    for (qsizetype i = 0; i < utf8.size() && !quote; ++i) {
+        const char c = utf8[i];
+        quote = c == delimiter || c == '"' || c == '\n' || c == '\r';
+    }
+    if (!quote) {
+        line.append(utf8);
+        return;
+    }
+    line.append('"');
+    for (char c : utf8) {
+        if (c == '"')
+            line.append('"');
+        line.append(c);
+    }
+    line.append('"');
+}
+
+QByteArray valueText(const FieldDef& field, const RecordReader& row, int column) {
+    if (row.isNull(column))
+        return {};
+    switch (field.kind) {
+    case FieldKind::Logical:
+        return row.integer(column) != 0 ? QByteArrayLiteral("Wahr") : QByteArrayLiteral("Falsch");
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        return QByteArray::number(row.integer(column));
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return FieldValues::toText(field, row.real(column)).toUtf8();
+    case FieldKind::Date:
+        return FieldValues::toText(field, row.date(column)).toUtf8();
+    default:
+        return row.utf8(column).toByteArray();
+    }
+}
+
+} // namespace CsvFormat

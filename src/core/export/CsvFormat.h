@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+struct FieldDef;
+class RecordReader;
+
+// Values written as spreadsheets read them back: UTF-8, one delimiter between values, a value
+// in double quotes (inner quotes doubled) when it holds the delimiter, a quote, a line break
+// or blanks at either end that a reader would trim.
+namespace CsvFormat {
+
+// The delimiter as a byte: one ASCII character other than a double quote or a line break;
+// anything else is a QuillonError.
+char delimiter(const QString& text);
+
+// Appends the value, quoted when needed.
+void appendValue(QByteArray& line, QByteArrayView utf8, char delimiter);
+
+// The text form of a column of the reader (as the table shows it) in UTF-8.
+QByteArray valueText(const FieldDef& field, const RecordReader& row, int column);
+
+} // namespace CsvFormat
