@@ -162,14 +162,25 @@ void TextLineReader::scan() {
         readFailed();
     if (m_utf16)
         m_utf16.emplace(m_utf16Order);
+    m_utf16Carry = QChar();
 }
 
 QByteArray TextLineReader::readChunk() {
     QByteArray bytes = m_file.read(kChunkSize);
-    if (!m_utf16 || bytes.isEmpty())
+    if (!m_utf16 || (bytes.isEmpty() && m_utf16Carry.isNull()))
         return bytes;
-    // The decoder keeps a byte or a surrogate cut by the chunk's end for the next chunk.
-    return QString((*m_utf16)(bytes)).toUtf8();
+    // The decoder keeps a byte cut by the chunk's end; the first half of a character beyond
+    // the first plane waits here for its second half.
+    QString text = (*m_utf16)(bytes);
+    if (!m_utf16Carry.isNull()) {
+        text.prepend(m_utf16Carry);
+        m_utf16Carry = QChar();
+    }
+    if (!bytes.isEmpty() && !text.isEmpty() && text.back().isHighSurrogate()) {
+        m_utf16Carry = text.back();
+        text.chop(1);
+    }
+    return text.toUtf8();
 }
 
 bool TextLineReader::fill() {

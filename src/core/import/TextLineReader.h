@@ -57,6 +57,7 @@ private:
     // UTF-16 is turned into UTF-8 as it is read, so lines are found the same way.
     std::optional<QStringDecoder> m_utf16;
     QStringConverter::Encoding m_utf16Order = QStringConverter::Utf16LE;
+    QChar m_utf16Carry;
     enum class LineEnd { None, Lf, Cr, CrLf };
     LineEnd m_lineEnd = LineEnd::None;
 
