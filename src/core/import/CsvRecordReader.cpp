@@ -37,8 +37,21 @@ bool CsvRecordReader::next(std::vector<QStringView>& values) {
         if (!m_lines.next(&m_line))
             return false;
     } while (blank(m_line));
-    parse();
     values.clear();
+    if (!m_line.contains(u'"')) {
+        // Most lines quote nothing: their values are views of the line itself.
+        const QStringView line = m_line;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (isDelimiter(line[i])) {
+                values.push_back(trimmed(line.mid(start, i - start)));
+                start = i + 1;
+            }
+        }
+        values.push_back(trimmed(line.mid(start)));
+        return true;
+    }
+    parse();
     const QStringView all = m_values;
     for (const auto& [start, length] : m_spans)
         values.push_back(all.mid(start, length));
