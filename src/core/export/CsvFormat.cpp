@@ -37,6 +37,13 @@ void appendValue(QByteArray& line, QByteArrayView utf8, char delimiter) {
     line.append('"');
 }
 
+void keepBlankRecord(QByteArray& line) {
+    for (char c : std::as_const(line))
+        if (static_cast<unsigned char>(c) > 32)
+            return;
+    line.prepend("\"\"");
+}
+
 QByteArray valueText(const FieldDef& field, const RecordReader& row, int column) {
     if (row.isNull(column))
         return {};

@@ -19,6 +19,10 @@ char delimiter(const QString& text);
 // Appends the value, quoted when needed.
 void appendValue(QByteArray& line, QByteArrayView utf8, char delimiter);
 
+// A record whose values are all empty would be a blank line, which readers skip; its first
+// value is then written as "" so the record stays.
+void keepBlankRecord(QByteArray& line);
+
 // The text form of a column of the reader (as the table shows it) in UTF-8.
 QByteArray valueText(const FieldDef& field, const RecordReader& row, int column);
 

@@ -263,6 +263,7 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
                         csvLine, CsvFormat::valueText(table.fields()[fields[i]], row, column),
                         csvDelimiter);
                 }
+                CsvFormat::keepBlankRecord(csvLine);
                 out.ascii(csvLine.constData(), csvLine.size());
             }
             for (qsizetype i = 0; i < fields.size() && !options.csv; ++i) {

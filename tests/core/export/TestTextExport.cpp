@@ -105,6 +105,23 @@ private slots:
         QCOMPARE(line, written);
     }
 
+    // CSV writes every kind in its text form, needs no profile, and keeps a record whose
+    // values are all empty from becoming a blank line that readers skip.
+    void csvRecords() {
+        Fixture f;
+        QFile::remove(f.path(QStringLiteral("kunden.pro")));
+        Options o = options({"Selected", "Betrag", "Seit", "Notiz"}, true, false, ",");
+        o.csv = true;
+        QCOMPARE(f.exported(o), QStringLiteral("Selected,Betrag,Seit,Notiz\r\n"
+                                               "Wahr,\"12,50\",03.04.2001,\r\n"
+                                               "Falsch,,,\"zwei\r\nZeilen\"\r\n"
+                                               "Wahr,,,€ ☺😀\r\n")
+                                    .toUtf8());
+        o = options({"Betrag", "Seit"}, false, false, "\t");
+        o.csv = true;
+        QCOMPARE(f.exported(o), QByteArray("12,50\t03.04.2001\r\n\"\"\t\r\n\"\"\t\r\n"));
+    }
+
     // Widths are the profile size + 10 (a computed 0 is 8, a negative one pads nothing);
     // names are padded also when values are trimmed; fields follow the table's order.
     void bytesOfTheFile_data() {
