@@ -175,21 +175,24 @@ Steps stepsFor(const QString& name) {
                     if (Marking::markByText(c.table(), kMissingText) != 0)
                         throw QuillonError(QStringLiteral("unerwarteter Treffer"));
                 }};
-    if (name == u"import")
+    if (name == u"import" || name == u"import-csv")
         return {[](Context& c) {
                     // An empty table, as "Datenbank komplett leeren" leaves it.
                     c.closeDatabase();
                     QFile::remove(c.dir + QStringLiteral("/Data/database.DB"));
                     c.table();
                 },
-                [](Context& c) {
+                [csv = name == u"import-csv"](Context& c) {
                     QList<TextImport::MappingEntry> mapping =
                         TextImport::mappingFromProfile(c.session->profileLines());
                     for (TextImport::MappingEntry& entry : mapping)
                         entry.column = QString::number(
                             AddressGenerator::columns().indexOf(entry.fieldName) + 1);
+                    TextImport::ReadOptions options;
+                    options.delimiters = QStringLiteral(",");
+                    options.rules = csv ? TextImport::Rules::Csv : TextImport::Rules::Classic;
                     const TextImport::Result result =
-                        TextImport::ImportCVS(c.table(), c.csv, mapping, QStringLiteral(","));
+                        TextImport::ImportCVS(c.table(), c.csv, mapping, options);
                     if (result.added != c.records)
                         throw QuillonError(QStringLiteral("%1 statt %2 Datensätze importiert")
                                                .arg(result.added)
@@ -379,6 +382,8 @@ const std::vector<BenchOperation>& benchOperations() {
         {"mark-text-miss", "Markieren nach Text ohne Treffer", "≤ 2 s", 2.0},
         {"import", "Import der Textdatei, 13 Felder", "≤ 1,0 × sqlite3 .import", 0, 0,
          C::ShellImport},
+        {"import-csv", "Import der Textdatei mit CSV-Regeln, 13 Felder", "≤ 1,0 × sqlite3 .import",
+         0, 0, C::ShellImport},
         {"export", "Export als Text (getrimmt)", "≤ 1,0 × sqlite3 -csv", 0, 0, C::ShellExport},
         {"export-padded", "Export als Text mit Exportbreiten (5-mal größere Datei)",
          "zum Vergleich", 0, 0, C::ShellExport, 0},

@@ -80,6 +80,15 @@ def main():
     write("textimport", "tab", "2\tName\tOrt\r\n\t\tBerlin\t\r\n")
     write("textimport", "pipe-blank", "3 Name | Ort | PLZ\n   \nende\n")
     write("textimport", "nul-ends", b"H;a;b\r\nc;d\x00e;f\r\n")
+
+    # Delimited text under the CSV rules; the first byte picks the delimiter (modulo 4).
+    write("csvimport", "semicolon-quoted",
+          '0;"Müller; Meier & Co. KG";"zwei\r\nZeilen";;"say ""hi"""\r\n;x;\r\n')
+    write("csvimport", "comma-contacts",
+          '1,First Name,E-mail Address\n"Anna","a@x.de",  " b "  \nlast,line')
+    write("csvimport", "tab-lf-cr", '2\t"a\rb"\t\t\n\n"c\nd"\te')
+    write("csvimport", "utf16-bom", "\ufeff0;\"Ł;ó\";😀\r\n".encode("utf-16-le"))
+    write("csvimport", "unclosed", '0;"open\nstill open\n')
     write("textimport", "double-semicolons", "P;;;x;;y;;\r\n;;\r\n")
     write("textimport", "no-line-end", "X;nur;eine;Zeile")
     write("textimport", "invalid-utf8", b"0;\xc3\x28;\xe4\xf6\xfc;\xff\xfe\r\n")

@@ -213,10 +213,12 @@ const QList<CliCommand>& cliCommands() {
         {QStringLiteral("delete-marked"), QStringLiteral("delete-marked"), deleteMarked},
         {QStringLiteral("empty"), QStringLiteral("empty"), emptyDatabase},
         {QStringLiteral("import"),
-         QStringLiteral("import DATEI [--map FELD=SPALTE,...] [--delimiter ZEICHEN]"), cliImport},
+         QStringLiteral("import DATEI [--map FELD=SPALTE,...] [--delimiter ZEICHEN] [--csv] "
+                        "[--header] [--dry-run]"),
+         cliImport},
         {QStringLiteral("export-csv"),
          QStringLiteral("export-csv AUSGABEDATEI [--fields F1,F2,...] [--no-header] [--trim] "
-                        "[--marked] [--delimiter TEXT] [--encoding windows-1252|utf-8]"),
+                        "[--marked] [--delimiter TEXT] [--encoding windows-1252|utf-8] [--csv]"),
          cliExportCsv},
         {QStringLiteral("export-xlsx"),
          QStringLiteral("export-xlsx AUSGABEDATEI [--fields F1,F2,...] [--filter AUSDRUCK]"),

@@ -388,6 +388,72 @@ private slots:
         QCOMPARE(runCli(installation, {"export-csv"}).status, 2);
     }
 
+    // A CSV export read back with --csv --header into the emptied database gives every
+    // mappable field back as it was, with either delimiter: delimiters, quotes, line breaks,
+    // blanks at the ends, umlauts and characters Windows-1252 lacks.
+    void csvRoundTrip() {
+        TestInstallation installation;
+        runCli(installation, {"add", "Name=Müller; Meier & Co. KG", "Vorname=  Anna ",
+                              "Betreff=Er sagte \"Hallo\"", "Str=Zeile 1\r\nZeile 2", "Ort=Łódź 😀",
+                              "Mail=a,b@x.de", "Land=\nneu", "Tel=\""});
+        runCli(installation, {"add", "Name=Adler", "PLZ=01067"});
+        const QStringList list = {"list", "--fields",
+                                  "Mail,Anrede,Betreff,Name,Vorname,Ansprechpartner,Str,PLZ,Ort,"
+                                  "Land,Tel,Fax,Kategorie"};
+        const QString before = runCli(installation, list).out;
+        QVERIFY2(before.contains(QStringLiteral("|  Anna ||Zeile 1\r\nZeile 2||Łódź 😀|\nneu|\"|")),
+                 qPrintable(before));
+        const QString out = installation.programDir() + QStringLiteral("out.csv");
+        for (const QString delimiter : {",", ";"}) {
+            CliRun run =
+                runCli(installation, {"export-csv", out, "--csv", "--delimiter", delimiter});
+            QCOMPARE(run.out, QStringLiteral("2 Datensätze exportiert\n"));
+            QVERIFY(installation.readBytes(QStringLiteral("out.csv"))
+                        .startsWith(QStringLiteral("ID%1Selected%1Invalid%1LetztesMail%1Mail%1")
+                                        .arg(delimiter)
+                                        .toUtf8()));
+            runCli(installation, {"empty"});
+            run = runCli(installation,
+                         {"import", out, "--csv", "--header", "--delimiter", delimiter});
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.out, QStringLiteral("2 Datensätze importiert\n"));
+            QCOMPARE(runCli(installation, list).out, before);
+        }
+        // Classic rules cannot: the quoted comma splits the name.
+        runCli(installation, {"empty"});
+        runCli(installation, {"import", out, "--header", "--delimiter", ";", "--map", "Name=8"});
+        QVERIFY(!runCli(installation, {"list", "--fields", "Name"}).out.startsWith(u"Müller;"));
+    }
+
+    // --dry-run shows the first 5 records as they would arrive and writes nothing; header
+    // names map by --map; "\t" is a tab.
+    void dryRunAndTab() {
+        TestInstallation installation;
+        QByteArray bytes("First Name\tE-mail Address\tNotes\n");
+        for (int i = 1; i <= 6; ++i)
+            bytes += QStringLiteral("V%1\tm%1@x.de\t\"a\tb\"\n").arg(i).toUtf8();
+        const QString in = installation.programDir() + QStringLiteral("in.tsv");
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QStringList import = {"import",      in,    "--csv", "--header",
+                                    "--delimiter", "\\t", "--map"};
+        const QString map = QStringLiteral("Mail=\"E-mail Address\",Vorname=1");
+        CliRun run = runCli(installation, import + QStringList{map, "--dry-run"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.split(u'\n').mid(0, 3),
+                 (QStringList{"Vorschau (5 Datensätze von 7 Zeilen, nichts importiert):",
+                              "Mail | Vorname", "m1@x.de | V1"}));
+        QCOMPARE(run.out.count(u'\n'), 7);
+        QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("0\n"));
+        run = runCli(installation, import + QStringList{map + ",Betreff=3"});
+        QCOMPARE(run.out, QStringLiteral("6 Datensätze importiert\n"));
+        QCOMPARE(runCli(installation, {"list", "--fields", "Vorname,Mail,Betreff"})
+                     .out.section(u'\n', 0, 0),
+                 QStringLiteral("V1|m1@x.de|a\tb"));
+    }
+
     // Characters Windows-1252 cannot hold are written as "?" with a note on stderr; UTF-8
     // keeps them.
     void exportEncodings() {

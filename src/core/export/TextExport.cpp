@@ -1,6 +1,7 @@
 #include "core/export/TextExport.h"
 
 #include "core/definitions/Descriptors.h"
+#include "core/export/CsvFormat.h"
 #include "core/export/FieldTextForm.h"
 #include "core/foundations/AtomicFile.h"
 #include "core/foundations/FieldValues.h"
@@ -150,7 +151,11 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
                 fields.append(i);
     for (const QString& name : options.fields)
         table.fieldIndex(name);
-    const std::vector<int> widths = exportWidths(table, fields);
+    // CSV pads nothing, so it needs no profile; its delimiter is checked before the file is
+    // asked for.
+    const std::vector<int> widths =
+        options.csv ? std::vector<int>(fields.size(), 0) : exportWidths(table, fields);
+    const char csvDelimiter = options.csv ? CsvFormat::delimiter(options.delimiter) : 0;
     const Table::Bookmark before = table.bookmark();
 
     Result result;
@@ -189,8 +194,18 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
                 out.text(options.delimiter);
         };
 
-        Writer out(result.path, options.encoding);
-        if (options.header) {
+        Writer out(result.path, options.csv ? Encoding::Utf8 : options.encoding);
+        QByteArray csvLine;
+        if (options.csv && options.header) {
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (i > 0)
+                    csvLine.append(csvDelimiter);
+                CsvFormat::appendValue(csvLine, table.fields()[fields[i]].name.toUtf8(),
+                                       csvDelimiter);
+            }
+            out.ascii(csvLine.constData(), csvLine.size());
+            out.endLine();
+        } else if (options.header) {
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 const QString& name = table.fields()[fields[i]].name;
                 out.blanks(widths[static_cast<size_t>(i)] - out.text(name));
@@ -208,7 +223,18 @@ Result ExportText(Table& table, const Options& options, const ChooseFile& choose
         FieldTextForm texts(exported);
         while (row.next()) {
             bool replaced = false;
-            for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (options.csv) {
+                csvLine.clear();
+                for (qsizetype i = 0; i < fields.size(); ++i) {
+                    if (i > 0)
+                        csvLine.append(csvDelimiter);
+                    CsvFormat::appendValue(csvLine, texts.utf8(row, static_cast<int>(i)),
+                                           csvDelimiter);
+                }
+                CsvFormat::keepBlankRecord(csvLine);
+                out.ascii(csvLine.constData(), csvLine.size());
+            }
+            for (qsizetype i = 0; i < fields.size() && !options.csv; ++i) {
                 if (writeValue(out, texts, row, static_cast<int>(i),
                                options.trim ? 0 : widths[static_cast<size_t>(i)])) {
                     ++result.replacedValues;

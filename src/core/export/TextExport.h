@@ -25,6 +25,9 @@ struct Options {
     bool trim = false;
     QString delimiter = QStringLiteral(";");
     Encoding encoding = Encoding::Windows1252;
+    // Comma-separated values as spreadsheets write them: UTF-8, the delimiter (one character)
+    // between values, values quoted where needed, nothing padded; trim and encoding are moot.
+    bool csv = false;
 };
 
 // The export width of each field (indexes into table.fields()): the size in the field's

@@ -74,23 +74,15 @@ bool hasDoubleSemicolon(QStringView text) {
     return false;
 }
 
-// prepareLine without a copy for the usual line that needs no blank put in.
-QStringView preparedLine(const QString& line, QString& buffer) {
-    const QStringView trimmedLine = trimmed(line);
-    if (!hasDoubleSemicolon(trimmedLine))
-        return trimmedLine;
-    buffer = prepareLine(line);
-    return buffer;
-}
-
 // Control characters that text files do not hold mean the file is not text (a program or a
 // picture, say); taking them would only fill the table with rubbish. Tabs, vertical tabs
 // (line breaks inside a field for some programs) and form feeds are text, and so is every
-// byte a Windows-1252 file may hold.
-void requireText(QStringView value) {
+// byte a Windows-1252 file may hold. Quoted values under CSV rules hold line breaks.
+void requireText(QStringView value, bool lineBreaks) {
     for (QChar c : value) {
         const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\v' && u != u'\f')
+        if (u < 0x20 && u != u'\t' && u != u'\v' && u != u'\f' &&
+            !(lineBreaks && (u == u'\n' || u == u'\r')))
             throw QuillonError(
                 QStringLiteral("Der Wert enthält das Steuerzeichen %1 (hexadezimal); "
                                "ist die Datei eine Textdatei?")
@@ -116,6 +108,14 @@ QList<MappingEntry> mappingFromProfile(const QStringList& profileLines) {
         entries.append({field.name, QStringLiteral("0"), field.caption()});
     }
     return entries;
+}
+
+QStringView preparedLine(const QString& line, QString& buffer) {
+    const QStringView trimmedLine = trimmed(line);
+    if (!hasDoubleSemicolon(trimmedLine))
+        return trimmedLine;
+    buffer = prepareLine(line);
+    return buffer;
 }
 
 bool isTableFile(const QString& path) {
@@ -170,12 +170,19 @@ QStringView fieldValue(const std::vector<QStringView>& words, qint64 n) {
 
 Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
                  const QString& delimiters, const Progress& progress) {
+    ReadOptions options;
+    options.delimiters = delimiters;
+    return ImportCVS(table, path, mapping, options, progress);
+}
+
+Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
+                 const ReadOptions& options, const Progress& progress) {
     TableWork::requireOpen(table);
-    TextLineReader reader(path);
+    DelimitedRows rows(path, options);
     TableWork::postPending(table);
 
     Result result;
-    result.lines = reader.lineCount();
+    result.lines = rows.lineCount();
     std::unique_ptr<BulkInsert> inserter;
     // What is committed so far: the records, the line of the last one and its key.
     qint64 committed = 0;
@@ -209,11 +216,14 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
         lastMailSlot = slotOf(table.findField(standard[1]));
         for (const MappingEntry& entry : mapping) {
             qint64 column = 0;
-            if (!FieldValues::parseInteger(entry.column, &column) || column > INT_MAX ||
-                column < INT_MIN)
+            if (!columnNumber(entry.column, rows.header(), &column))
                 throw Stop{
                     index, entry.fieldName,
-                    QStringLiteral("„%1“ ist keine gültige Spaltennummer.").arg(entry.column)};
+                    rows.header().isEmpty()
+                        ? QStringLiteral("„%1“ ist keine gültige Spaltennummer.").arg(entry.column)
+                        : QStringLiteral("„%1“ ist weder eine Spaltennummer noch ein "
+                                         "Name der Kopfzeile.")
+                              .arg(entry.column)};
             const int field = table.findField(entry.fieldName);
             if (field < 0)
                 throw Stop{index, entry.fieldName,
@@ -261,32 +271,25 @@ Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& m
         sinceReport.start();
     };
 
-    QString raw;
-    QString buffer;
-    std::vector<QStringView> words;
     std::optional<Stop> stop;
     table.beginTransaction();
     try {
         for (;;) {
             try {
-                if (!reader.next(&raw))
+                if (!rows.next())
                     break;
             } catch (const QuillonError& error) {
-                throw Stop{reader.lineIndex() + 1, QString(), error.message()};
+                throw Stop{rows.lineIndex(), QString(), error.message()};
             }
-            const qint64 index = reader.lineIndex();
-            const QStringView line = preparedLine(raw, buffer);
-            if (line.isEmpty())
-                continue;
+            const qint64 index = rows.lineIndex();
             if (!inserter)
                 prepare(index);
             inserter->setLogical(selectedSlot, true);
             inserter->setText(lastMailSlot, {});
-            splitWords(line, delimiters, words);
             for (size_t i = 0; i < entrySlots.size(); ++i) {
                 try {
-                    const QStringView value = fieldValue(words, entryColumns[i]);
-                    requireText(value);
+                    const QStringView value = rows.value(entryColumns[i]);
+                    requireText(value, rows.keepsLineBreaks());
                     inserter->setText(entrySlots[i], value);
                 } catch (const QuillonError& error) {
                     throw Stop{index, mapping[static_cast<qsizetype>(i)].fieldName,

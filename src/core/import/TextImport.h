@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/import/DelimitedRows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,9 @@ bool isTableFile(const QString& path);
 // Trims the line and puts a blank between every two adjacent semicolons, whatever the
 // delimiters are.
 QString prepareLine(const QString& line);
+// The same without a copy for the usual line that needs no blank put in; the result views
+// the line or the buffer.
+QStringView preparedLine(const QString& line, QString& buffer);
 
 // The words of a prepared line as ExtractWord numbers them: runs of delimiters separate
 // like one, delimiters at either end separate nothing, no delimiters make the line one word.
@@ -63,5 +68,9 @@ constexpr qint64 kCommitEvery = 16384;
 // record added.
 Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
                  const QString& delimiters, const Progress& progress = {});
+// The same under the rules chosen: with a header record its names may stand for column
+// numbers in the mapping; under CSV rules values may hold line breaks.
+Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
+                 const ReadOptions& options, const Progress& progress = {});
 
 } // namespace TextImport

@@ -67,11 +67,6 @@ void TextLineReader::readFailed() {
 }
 
 void TextLineReader::requireTextStart(const QByteArray& head) {
-    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
-        throw QuillonError(QStringLiteral("Die Datei „%1“ ist in UTF-16 gespeichert und kann so "
-                                          "nicht importiert werden. Bitte speichern Sie sie als "
-                                          "UTF-8 oder Windows-1252.")
-                               .arg(m_path));
     // A NUL ends the text, but one before the first line end means the file never was text.
     qsizetype lineEnd = head.size();
     for (qsizetype i = 0; i < head.size(); ++i) {
@@ -96,9 +91,18 @@ void TextLineReader::requireTextStart(const QByteArray& head) {
 
 void TextLineReader::scan() {
     const QByteArray head = m_file.peek(kTextCheckBytes);
-    const bool bom = head.startsWith("\xEF\xBB\xBF");
-    m_textStart = bom ? 3 : 0;
-    requireTextStart(head.mid(m_textStart));
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        m_utf16Order =
+            head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        m_textStart = 2;
+        // A character cut by the end of the start is dropped; it is only looked at.
+        QStringDecoder decode(m_utf16Order, QStringConverter::Flag::Stateless);
+        requireTextStart(QString(decode(head.mid(2))).toUtf8());
+        m_utf16.emplace(m_utf16Order);
+    } else {
+        m_textStart = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        requireTextStart(head.mid(m_textStart));
+    }
     m_file.seek(m_textStart);
 
     Utf8Check utf8;
@@ -108,7 +112,7 @@ void TextLineReader::scan() {
     bool ended = false;
     QByteArray chunk;
     while (!ended) {
-        chunk = m_file.read(kChunkSize);
+        chunk = readChunk();
         if (chunk.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
                 readFailed();
@@ -148,15 +152,39 @@ void TextLineReader::scan() {
     if (inLine)
         ++lines;
     m_lineCount = lines;
+    m_endsAtNul = ended;
     // A byte-order mark before bytes that are not UTF-8 is a mislabelled file: its text is
     // read as Windows-1252 rather than losing its umlauts.
-    m_encoding = utf8.complete() ? Encoding::Utf8 : Encoding::Windows1252;
+    m_encoding = m_utf16           ? Encoding::Utf16
+                 : utf8.complete() ? Encoding::Utf8
+                                   : Encoding::Windows1252;
     if (!m_file.seek(m_textStart))
         readFailed();
+    if (m_utf16)
+        m_utf16.emplace(m_utf16Order);
+    m_utf16Carry = QChar();
+}
+
+QByteArray TextLineReader::readChunk() {
+    QByteArray bytes = m_file.read(kChunkSize);
+    if (!m_utf16 || (bytes.isEmpty() && m_utf16Carry.isNull()))
+        return bytes;
+    // The decoder keeps a byte cut by the chunk's end; the first half of a character beyond
+    // the first plane waits here for its second half.
+    QString text = (*m_utf16)(bytes);
+    if (!m_utf16Carry.isNull()) {
+        text.prepend(m_utf16Carry);
+        m_utf16Carry = QChar();
+    }
+    if (!bytes.isEmpty() && !text.isEmpty() && text.back().isHighSurrogate()) {
+        m_utf16Carry = text.back();
+        text.chop(1);
+    }
+    return text.toUtf8();
 }
 
 bool TextLineReader::fill() {
-    m_chunk = m_file.read(kChunkSize);
+    m_chunk = readChunk();
     m_at = 0;
     if (m_chunk.isEmpty()) {
         if (m_file.error() != QFileDevice::NoError)
@@ -176,6 +204,7 @@ bool TextLineReader::next(QString* line) {
             m_ended = true;
             if (m_pending.isEmpty())
                 return false;
+            m_lineEnd = LineEnd::None;
             break;
         }
         const char* data = m_chunk.constData();
@@ -210,13 +239,15 @@ bool TextLineReader::next(QString* line) {
             m_ended = true;
             if (m_pending.isEmpty())
                 return false;
+            m_lineEnd = LineEnd::None;
         } else {
             m_afterCr = data[end] == '\r';
+            m_lineEnd = m_afterCr ? LineEnd::Cr : LineEnd::Lf;
         }
         break;
     }
     ++m_index;
-    if (m_encoding == Encoding::Utf8) {
+    if (m_encoding != Encoding::Windows1252) {
         line->resize(m_pending.size());
         QChar* end = m_utf8.appendToBuffer(line->data(), m_pending);
         line->resize(end - line->constData());
@@ -224,4 +255,29 @@ bool TextLineReader::next(QString* line) {
         *line = TextFile::decodeWindows1252(m_pending);
     }
     return true;
+}
+
+QStringView TextLineReader::lineEnd() {
+    // A CR may be followed by the LF of a CR LF in the next chunk; it is taken now, as the
+    // next line would skip it anyway.
+    if (m_lineEnd == LineEnd::Cr && m_afterCr) {
+        if (m_at < m_chunk.size() || fill()) {
+            if (m_chunk[m_at] == '\n') {
+                ++m_at;
+                m_lineEnd = LineEnd::CrLf;
+            }
+        }
+        m_afterCr = false;
+    }
+    switch (m_lineEnd) {
+    case LineEnd::Lf:
+        return u"\n";
+    case LineEnd::Cr:
+        return u"\r";
+    case LineEnd::CrLf:
+        return u"\r\n";
+    case LineEnd::None:
+        break;
+    }
+    return {};
 }

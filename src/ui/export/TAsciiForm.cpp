@@ -77,6 +77,16 @@ TAsciiForm::TAsciiForm(const WindowContext& context, QWidget* parent)
     encodingRow->addWidget(m_encoding);
     layout->addLayout(encodingRow);
 
+    // Values quoted where needed, so other programs and the import read them back whole;
+    // padding and the choice of encoding do not apply.
+    m_csv = new QCheckBox(QStringLiteral("C&SV (RFC 4180, UTF-8)"), this);
+    m_csv->setObjectName(QStringLiteral("CsvCheckBox"));
+    layout->addWidget(m_csv);
+    connect(m_csv, &QCheckBox::toggled, this, [this](bool csv) {
+        m_trim->setEnabled(!csv);
+        m_encoding->setEnabled(!csv);
+    });
+
     auto* buttons = new QHBoxLayout;
     auto* ok = defaultIconButton(this, QStyle::SP_DialogOkButton, QStringLiteral("OK"),
                                  QStringLiteral("OKBitBtn"));
@@ -129,6 +139,7 @@ void TAsciiForm::OKBitBtnClick() {
     options.trim = m_trim->isChecked();
     options.delimiter = m_delimiter->text();
     options.encoding = static_cast<TextExport::Encoding>(m_encoding->currentData().toInt());
+    options.csv = m_csv->isChecked();
     runGuarded(m_context.dialogs, [&] {
         Table* table = m_context.activeTable();
         if (!table || !table->isOpen())

@@ -10,7 +10,8 @@ class WindowContext;
 
 // The text export window: which fields, header line, only the marked records, trimmed or
 // padded values, the delimiter and the file's encoding; "OK" asks for the file and writes
-// it, and says so when characters had to be written as "?". The choices stay
+// it, and says so when characters had to be written as "?". "CSV (RFC 4180, UTF-8)" writes
+// values quoted where needed instead, as spreadsheets read them. The choices stay
 // between showings; the field list is filled anew, every field checked.
 class TAsciiForm : public QDialog {
     Q_OBJECT
@@ -34,4 +35,5 @@ private:
     QListWidget* m_fields = nullptr;
     QLineEdit* m_delimiter = nullptr;
     QComboBox* m_encoding = nullptr;
+    QCheckBox* m_csv = nullptr;
 };

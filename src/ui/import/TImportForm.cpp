@@ -1,17 +1,21 @@
 #include "ui/import/TImportForm.h"
 
 #include "core/definitions/DatabaseSession.h"
+#include "core/foundations/QuillonError.h"
 #include "core/import/NotAvailable.h"
 #include "core/import/TextImport.h"
 #include "ui/foundations/CommandGuard.h"
 #include "ui/foundations/DialogParts.h"
 #include "ui/foundations/WindowContext.h"
+#include "ui/import/ImportPreviewPanel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -32,7 +36,11 @@ TImportForm::TImportForm(const WindowContext& context, QWidget* parent)
     initToolWindow(*this, QStringLiteral("ImportForm"), QStringLiteral("Import"),
                    Qt::WindowCloseButtonHint, QSize(363, 446));
 
-    auto* layout = new QVBoxLayout(this);
+    // The preview stands to the right of the mapping, so both are seen while typing.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(4);
     const ProductConfig& config = context.config;
@@ -51,6 +59,20 @@ TImportForm::TImportForm(const WindowContext& context, QWidget* parent)
     m_delimiter = addDelimiterRow(this, layout, QStringLiteral("Label15"),
                                   QStringLiteral("&Delimiter (Trennzeichen)"),
                                   QStringLiteral("DelimiterEdit"), EditPlace::AfterCaption);
+    // The delimiter box cannot take a typed tab.
+    m_tab = new QCheckBox(QStringLiteral("&Tabulator"), this);
+    m_tab->setObjectName(QStringLiteral("TabCheckBox"));
+    if (auto* row = qobject_cast<QBoxLayout*>(layout->itemAt(layout->count() - 1)->layout()))
+        row->insertWidget(2, m_tab);
+    m_csv = new QCheckBox(QStringLiteral("&CSV-Regeln (Anführungszeichen, leere Spalten)"), this);
+    m_csv->setObjectName(QStringLiteral("CsvRulesCheckBox"));
+    m_header = new QCheckBox(QStringLiteral("&Erste Zeile enthält Spaltennamen"), this);
+    m_header->setObjectName(QStringLiteral("HeaderCheckBox"));
+    layout->addWidget(m_csv);
+    layout->addWidget(m_header);
+    for (QCheckBox* box : {m_tab, m_csv, m_header})
+        connect(box, &QCheckBox::toggled, this, &TImportForm::refreshPreview);
+    connect(m_delimiter, &QLineEdit::textChanged, this, &TImportForm::refreshPreview);
     layout->addSpacing(6);
 
     auto* hint = new QLabel(QStringLiteral("Geben Sie 0 ein für nicht vorhandene Spalten"), this);
@@ -83,6 +105,15 @@ TImportForm::TImportForm(const WindowContext& context, QWidget* parent)
     connect(start, &QPushButton::clicked, this, &TImportForm::ImportBitBtnClick);
     connect(help, &QPushButton::clicked, this, [this] { m_context.openHelpPage(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_preview = new ImportPreviewPanel(this);
+    m_preview->hide();
+    outer->addWidget(m_preview, 1);
+    connect(m_preview, &ImportPreviewPanel::importClicked, this, [this] {
+        if (importPreviewed())
+            accept();
+    });
+    connect(m_preview, &ImportPreviewPanel::cancelClicked, this, &TImportForm::closePreview);
 }
 
 QLabel* TImportForm::link(const QString& name, const QString& text, const QString& page) {
@@ -139,6 +170,12 @@ void TImportForm::FormShow() {
         edit->setGeometry(editLeft, 20 * i - 90, 100, 20);
         labels[k]->move(20, 20 * i - 88);
         labels[k]->setBuddy(edit);
+        // The name the header line gives the column, beside the entry.
+        auto* named = new QLabel(m_entries);
+        named->setObjectName(QStringLiteral("Header_") + entries[k].fieldName);
+        named->move(editLeft + 108, 20 * i - 88);
+        connect(edit, &QLineEdit::textChanged, this, &TImportForm::refreshPreview);
+        m_entryCaptions.append(entries[k].caption);
         chain.append(edit);
         bottom = 20 * i - 90 + 20;
         m_entryFields.append(entries[k].fieldName);
@@ -155,7 +192,9 @@ void TImportForm::FormShow() {
 }
 
 void TImportForm::FormHide() {
+    closePreview();
     m_entryFields.clear();
+    m_entryCaptions.clear();
     if (m_entries) {
         delete m_scrollBox->takeWidget();
         m_entries = nullptr;
@@ -173,18 +212,116 @@ void TImportForm::ImportBitBtnClick() {
         accept();
 }
 
-bool TImportForm::ImportCVS(const QString& fileName) {
+QList<TextImport::MappingEntry> TImportForm::mapping() const {
     QList<TextImport::MappingEntry> mapping;
-    for (const QString& field : std::as_const(m_entryFields)) {
+    for (qsizetype k = 0; k < m_entryFields.size(); ++k) {
+        const QString& field = m_entryFields[k];
         const auto* edit = m_entries->findChild<QLineEdit*>(QStringLiteral("Edit_") + field);
-        mapping.append({field, edit ? edit->text() : QStringLiteral("0"), field});
+        mapping.append({field, edit ? edit->text() : QStringLiteral("0"), m_entryCaptions[k]});
     }
+    return mapping;
+}
+
+TextImport::ReadOptions TImportForm::readOptions() const {
+    TextImport::ReadOptions options;
+    options.delimiters = m_delimiter->text();
+    if (m_tab->isChecked())
+        options.delimiters += u'\t';
+    options.rules = m_csv->isChecked() ? TextImport::Rules::Csv : TextImport::Rules::Classic;
+    options.header = m_header->isChecked();
+    return options;
+}
+
+bool TImportForm::ImportCVS(const QString& fileName) {
+    m_previewFile = fileName;
+    m_sampleKey.clear();
+    m_preview->show();
+    refreshPreview();
+    // Entries left at 0 whose field the header line names are filled in once, on choosing.
+    if (!m_sample.header.isEmpty()) {
+        QList<TextImport::MappingEntry> entries = mapping();
+        TextImport::mapByHeader(entries, m_sample.header);
+        for (const TextImport::MappingEntry& entry : std::as_const(entries))
+            if (auto* edit =
+                    m_entries->findChild<QLineEdit*>(QStringLiteral("Edit_") + entry.fieldName))
+                edit->setText(entry.column);
+    }
+    resize(std::max(width(), sizeHint().width()), height());
+    return false;
+}
+
+void TImportForm::refreshPreview() {
+    if (m_previewFile.isEmpty() || !m_entries)
+        return;
+    const TextImport::ReadOptions options = readOptions();
+    const QString key = QStringLiteral("%1|%2|%3")
+                            .arg(options.delimiters)
+                            .arg(int(options.rules) * 2 + int(options.header));
+    const QList<TextImport::MappingEntry> entries = mapping();
+    QString problem;
+    if (key != m_sampleKey) {
+        try {
+            m_sample = TextImport::readSample(m_previewFile, options, ImportPreviewPanel::kRecords);
+            m_sampleKey = key;
+        } catch (const QuillonError& error) {
+            m_sample = {};
+            m_sampleKey.clear();
+            problem = error.message();
+        }
+    }
+    int right = 0;
+    for (const TextImport::MappingEntry& entry : entries) {
+        auto* named = m_entries->findChild<QLabel*>(QStringLiteral("Header_") + entry.fieldName);
+        qint64 column = 0;
+        const bool known = TextImport::columnNumber(entry.column, m_sample.header, &column) &&
+                           column > 0 && column <= m_sample.header.size();
+        named->setText(known ? QStringLiteral("— %1").arg(m_sample.header[column - 1]) : QString());
+        named->adjustSize();
+        right = std::max(right, named->geometry().right());
+    }
+    if (right + 14 > m_entries->width()) {
+        m_entries->resize(right + 14, m_entries->height());
+        m_scrollBox->setMinimumWidth(m_entries->width() + 2 * m_scrollBox->frameWidth() +
+                                     m_scrollBox->verticalScrollBar()->sizeHint().width());
+        if (sizeHint().width() > width())
+            resize(sizeHint().width(), height());
+    }
+    if (!problem.isEmpty()) {
+        m_preview->showProblem(m_previewFile, problem);
+        return;
+    }
+    try {
+        m_preview->showPreview(m_previewFile, TextImport::preview(m_sample, entries),
+                               m_sample.lines);
+    } catch (const QuillonError& error) {
+        m_preview->showProblem(m_previewFile, error.message());
+    }
+}
+
+void TImportForm::closePreview() {
+    m_previewFile.clear();
+    m_sampleKey.clear();
+    m_sample = {};
+    if (m_entries)
+        for (auto* named :
+             m_entries->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Header_"))))
+            named->clear();
+    if (m_preview && m_preview->isVisible()) {
+        m_preview->hide();
+        resize(minimumSize().width(), height());
+    }
+}
+
+bool TImportForm::importPreviewed() {
+    const QString fileName = m_previewFile;
+    const QList<TextImport::MappingEntry> entries = mapping();
+    const TextImport::ReadOptions options = readOptions();
     const bool done = runGuarded(m_context.dialogs, [&] {
         WaitCursor wait;
         m_context.status.setStatusText(QString());
         m_context.runClearingStatus([&] {
             TextImport::ImportCVS(
-                *m_context.activeTable(), fileName, mapping, m_delimiter->text(),
+                *m_context.activeTable(), fileName, entries, options,
                 [this](const QString& text) { m_context.status.setStatusText(text); });
         });
     });

@@ -1,5 +1,6 @@
 #include "DiskFaults.h"
 #include "TestSupport.h"
+#include "core/export/CsvFormat.h"
 #include "core/export/TextExport.h"
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
@@ -82,6 +83,45 @@ QByteArray blanks(int n) {
 class TestTextExport : public QObject {
     Q_OBJECT
 private slots:
+    // Quoted exactly when a reader would otherwise split, unquote or trim the value.
+    void csvQuoting_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("plain") << QByteArray("Köln") << QByteArray("Köln");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("delimiter") << QByteArray("a;b") << QByteArray("\"a;b\"");
+        QTest::newRow("other delimiter") << QByteArray("a,b") << QByteArray("a,b");
+        QTest::newRow("quotes doubled") << QByteArray("a\"b") << QByteArray("\"a\"\"b\"");
+        QTest::newRow("line break") << QByteArray("a\r\nb") << QByteArray("\"a\r\nb\"");
+        QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArray("\"a\rb\"");
+        QTest::newRow("leading blank") << QByteArray(" a") << QByteArray("\" a\"");
+        QTest::newRow("trailing tab") << QByteArray("a\t") << QByteArray("\"a\t\"");
+    }
+    void csvQuoting() {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, written);
+        QByteArray line;
+        CsvFormat::appendValue(line, value, ';');
+        QCOMPARE(line, written);
+    }
+
+    // CSV writes every kind in its text form, needs no profile, and keeps a record whose
+    // values are all empty from becoming a blank line that readers skip.
+    void csvRecords() {
+        Fixture f;
+        QFile::remove(f.path(QStringLiteral("kunden.pro")));
+        Options o = options({"Selected", "Betrag", "Seit", "Notiz"}, true, false, ",");
+        o.csv = true;
+        QCOMPARE(f.exported(o), QStringLiteral("Selected,Betrag,Seit,Notiz\r\n"
+                                               "Wahr,\"12,50\",03.04.2001,\r\n"
+                                               "Falsch,,,\"zwei\r\nZeilen\"\r\n"
+                                               "Wahr,,,€ ☺😀\r\n")
+                                    .toUtf8());
+        o = options({"Betrag", "Seit"}, false, false, "\t");
+        o.csv = true;
+        QCOMPARE(f.exported(o), QByteArray("12,50\t03.04.2001\r\n\"\"\t\r\n\"\"\t\r\n"));
+    }
+
     // Widths are the profile size + 10 (a computed 0 is 8, a negative one pads nothing);
     // names are padded also when values are trimmed; fields follow the table's order.
     void bytesOfTheFile_data() {

@@ -171,6 +171,17 @@ private slots:
         umlaut += "\xC3\xBC\n\xE2\x82\xAC";
         QTest::newRow("UTF-8 across chunks")
             << umlaut << QStringList{QString(1024 * 1024 - 1, u'x') + u'ü', "€"};
+        QTest::newRow("UTF-16 LE with byte-order mark")
+            << QByteArray("\xFF\xFEK\0\xF6\0l\0n\0\r\0\n\0A\x01", 16) << QStringList{"Köln", "Ł"};
+        QTest::newRow("UTF-16 BE with byte-order mark")
+            << QByteArray("\xFE\xFF\0K\0\xF6\0l\0n\0\n\xD8\x3D\xDE\x00", 16)
+            << QStringList{"Köln", "😀"};
+        // A character beyond the first plane whose two halves fall into different chunks.
+        QByteArray wide("\xFF\xFE");
+        wide += QByteArray("x\0", 2).repeated(512 * 1024 - 1) +
+                QByteArray("\x3D\xD8\x00\xDE\n\0y\0", 8);
+        QTest::newRow("UTF-16 across chunks")
+            << wide << QStringList{QString(512 * 1024 - 1, u'x') + QStringLiteral("😀"), "y"};
         QTest::newRow("cut UTF-8 at the end is Windows-1252")
             << QByteArray("K\xC3\xB6ln\n\xE2\x82") << QStringList{"KÃ¶ln", "â‚"};
     }
@@ -258,8 +269,8 @@ private slots:
             << QByteArray("Name;Ort\0\0\0\0\n", 13) << "Byte 9 ist das Steuerzeichen 00";
         QTest::newRow("escape late in the start") << QByteArray("a\n").repeated(2000) + "\x1B"
                                                   << "Byte 4001";
-        QTest::newRow("UTF-16 with byte-order mark")
-            << QByteArray("\xFF\xFEN\0a\0m\0e\0\n\0", 12) << "UTF-16";
+        QTest::newRow("UTF-16 without byte-order mark")
+            << QByteArray("N\0a\0m\0e\0\n\0", 10) << "Byte 2 ist das Steuerzeichen 00";
     }
     void filesNotTextAreRefused() {
         QFETCH(QByteArray, bytes);

@@ -153,6 +153,37 @@ private slots:
         QVERIFY(f.dialogs.shown.isEmpty());
     }
 
+    // CSV: UTF-8, values quoted where needed, no padding and no delimiter after the last
+    // value; trim and encoding are off while it is chosen. A delimiter CSV cannot take is
+    // refused before the file is asked for.
+    void csvChoice() {
+        Fixture f;
+        f.add(QStringLiteral("Say \"Hi\""), QStringLiteral("a;b"), QStringLiteral("Falsch"));
+        const QString path = f.installation.programDir() + QStringLiteral("namen.csv");
+        f.dialogs.fileNames = {path};
+        f.runExport(true, [](QWidget* form) {
+            Fixture::keepFields(form, {"Name", "Ort"});
+            Fixture::check(form, "CsvCheckBox", true);
+            QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("TrimCheckBox"))->isEnabled());
+            QVERIFY(!form->findChild<QComboBox*>(QStringLiteral("EncodingComboBox"))->isEnabled());
+            Fixture::click(form, "OKBitBtn");
+        });
+        QCOMPARE(f.bytes(QStringLiteral("namen.csv")),
+                 QStringLiteral("Name;Ort\r\nAlpha;Nord\r\nBeta;Süd\r\nGamma;Nord\r\n"
+                                "\"Say \"\"Hi\"\"\";\"a;b\"\r\n")
+                     .toUtf8());
+        QVERIFY(f.dialogs.shown.isEmpty());
+
+        f.dialogs.fileNames = {path};
+        f.runExport(true, [](QWidget* form) {
+            form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("||"));
+            Fixture::click(form, "OKBitBtn");
+        });
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QVERIFY(f.dialogs.shown[0].text.contains(QStringLiteral("„||“")));
+        QCOMPARE(f.dialogs.fileNames.size(), 1); // the file was not asked for
+    }
+
     // A write error is shown; the window closes all the same and nothing is written.
     void writeErrorIsShown() {
         Fixture f;

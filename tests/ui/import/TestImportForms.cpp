@@ -3,6 +3,7 @@
 #include "ui/records/TMainForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 
@@ -104,6 +106,9 @@ private slots:
             form->findChild<QLineEdit*>(QStringLiteral("DelimiterEdit"))
                 ->setText(QStringLiteral(","));
             Fixture::click(form, "ImportBitBtn");
+            // The preview comes first; nothing is written before "Importieren".
+            QVERIFY(form->isVisible());
+            Fixture::click(form, "PreviewImportBitBtn");
             QVERIFY(!form->isVisible());
         });
         QCOMPARE(f.table().recordCount(), 2);
@@ -135,6 +140,7 @@ private slots:
         f.runImport(Fixture::chooseDatabase, [&f](QWidget* form) {
             Fixture::edit(form, QStringLiteral("PLZ"))->setText(QStringLiteral("2"));
             Fixture::click(form, "ImportBitBtn");
+            Fixture::click(form, "PreviewImportBitBtn");
             QVERIFY(form->isVisible());
             QCOMPARE(Fixture::edit(form, QStringLiteral("PLZ"))->text(), QStringLiteral("2"));
             QCOMPARE(f.dialogs.shown.size(), 1);
@@ -143,6 +149,74 @@ private slots:
         });
         QCOMPARE(f.table().recordCount(), 0);
         QCOMPARE(f.main->statusText(), QString());
+    }
+
+    // A spreadsheet's German CSV export: the header names the columns and fills the entries
+    // it can; the preview follows the rules and the mapping as they change; nothing is written
+    // before "Importieren", and "Abbrechen" in the preview writes nothing at all.
+    void csvPreviewFollowsRulesAndMapping() {
+        Fixture f;
+        const QString file = f.file("Vorname;Nachname;E-Mail;Notiz\r\n"
+                                    "Anna;\"Müller; Meier & Co. KG\";a@x.de;\"zwei\r\nZeilen\"\r\n"
+                                    ";Adler;;\r\n");
+        f.dialogs.fileNames = {file, file};
+        const auto cell = [](QWidget* form, int row, int column) {
+            auto* table = form->findChild<QTableWidget*>(QStringLiteral("PreviewTable"));
+            QTableWidgetItem* item = table->item(row, column);
+            return item ? item->text() : QStringLiteral("<none>");
+        };
+        const auto header = [](QWidget* form, int column) {
+            auto* table = form->findChild<QTableWidget*>(QStringLiteral("PreviewTable"));
+            return table->horizontalHeaderItem(column)->text();
+        };
+        f.runImport(Fixture::chooseDatabase, [&](QWidget* form) {
+            form->findChild<QCheckBox*>(QStringLiteral("CsvRulesCheckBox"))->setChecked(true);
+            form->findChild<QCheckBox*>(QStringLiteral("HeaderCheckBox"))->setChecked(true);
+            Fixture::edit(form, QStringLiteral("Name"))->setText(QStringLiteral("Nachname"));
+            Fixture::click(form, "ImportBitBtn");
+            QVERIFY(form->findChild<QWidget*>(QStringLiteral("PreviewGroup"))->isVisible());
+            // Mail's caption and Vorname's name head columns; Name was typed by its name.
+            QCOMPARE(Fixture::edit(form, QStringLiteral("Mail"))->text(), QStringLiteral("3"));
+            QCOMPARE(Fixture::edit(form, QStringLiteral("Vorname"))->text(), QStringLiteral("1"));
+            QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Header_Mail"))->text(),
+                     QStringLiteral("— E-Mail"));
+            QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Header_Name"))->text(),
+                     QStringLiteral("— Nachname"));
+            QCOMPARE(header(form, 0), QStringLiteral("E-Mail"));
+            QCOMPARE(cell(form, 0, 1), QStringLiteral("Müller; Meier & Co. KG"));
+            QCOMPARE(cell(form, 1, 0), QString());
+            QCOMPARE(cell(form, 1, 1), QStringLiteral("Adler"));
+
+            Fixture::edit(form, QStringLiteral("Betreff"))->setText(QStringLiteral("4"));
+            QCOMPARE(header(form, 1), QStringLiteral("Betreff"));
+            QCOMPARE(cell(form, 0, 1), QStringLiteral("zwei↵Zeilen"));
+            // Under the classic rules the quotes protect nothing.
+            form->findChild<QCheckBox*>(QStringLiteral("CsvRulesCheckBox"))->setChecked(false);
+            QCOMPARE(cell(form, 0, 2), QStringLiteral("Müller"));
+            form->findChild<QCheckBox*>(QStringLiteral("CsvRulesCheckBox"))->setChecked(true);
+            Fixture::edit(form, QStringLiteral("Ort"))->setText(QStringLiteral("Stadt"));
+            QVERIFY(form->findChild<QLabel*>(QStringLiteral("PreviewMessage"))
+                        ->text()
+                        .contains(QStringLiteral("„Stadt“")));
+            QVERIFY(!form->findChild<QWidget*>(QStringLiteral("PreviewImportBitBtn"))->isEnabled());
+            Fixture::edit(form, QStringLiteral("Ort"))->setText(QStringLiteral("0"));
+
+            Fixture::click(form, "PreviewAbbrechenBitBtn");
+            QVERIFY(form->isVisible());
+            QVERIFY(!form->findChild<QWidget*>(QStringLiteral("PreviewGroup"))->isVisible());
+            QCOMPARE(f.table().recordCount(), 0);
+            Fixture::click(form, "ImportBitBtn");
+            Fixture::click(form, "PreviewImportBitBtn");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(f.table().recordCount(), 2);
+        f.table().first();
+        QCOMPARE(f.table().text(QStringLiteral("Name")), QStringLiteral("Müller; Meier & Co. KG"));
+        QCOMPARE(f.table().text(QStringLiteral("Betreff")), QStringLiteral("zwei\r\nZeilen"));
+        QCOMPARE(f.table().text(QStringLiteral("Selected")), QStringLiteral("Wahr"));
+        f.table().last();
+        QCOMPARE(f.table().text(QStringLiteral("Name")), QStringLiteral("Adler"));
+        QCOMPARE(f.table().text(QStringLiteral("Mail")), QString());
     }
 
     void tableFilesGoToTheTableImport() {
