@@ -86,7 +86,8 @@ int pagesPerCopy(std::vector<XmlNode>& nodes, const XmlNode& automaticStyles) {
 
 } // namespace
 
-bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& master) {
+bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& master,
+                           bool restartNumbers) {
     QString attribute, family, properties;
     if (isParagraph(element)) {
         attribute = QStringLiteral("text:style-name");
@@ -99,23 +100,28 @@ bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& mast
     } else {
         return false;
     }
-    const QString purpose = QStringLiteral("page %1 %2").arg(int(pageBreak)).arg(master);
+    const QString purpose =
+        QStringLiteral("page %1 %2 %3").arg(int(pageBreak)).arg(int(restartNumbers)).arg(master);
     derive(element, attribute, family, purpose, [&](XmlNode& style) {
         if (pageBreak)
             propertiesOf(style, properties)
                 .setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+        if (restartNumbers)
+            propertiesOf(style, properties)
+                .setAttribute(QStringLiteral("style:page-number"), QStringLiteral("1"));
         if (!master.isEmpty())
             style.setAttribute(QStringLiteral("style:master-page-name"), master);
     });
     return true;
 }
 
-void CopyStyles::startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master) {
+void CopyStyles::startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master,
+                           bool restartNumbers) {
     XmlNode* first = firstElement(nodes);
-    if (first && startPage(*first, pageBreak, master))
+    if (first && startPage(*first, pageBreak, master, restartNumbers))
         return;
     XmlNode paragraph = XmlNode::element(QStringLiteral("text:p"));
-    startPage(paragraph, pageBreak, master);
+    startPage(paragraph, pageBreak, master, restartNumbers);
     nodes.insert(nodes.begin(), std::move(paragraph));
 }
 
@@ -218,6 +224,31 @@ void anchorCopyShapes(std::vector<XmlNode>& nodes, int pagesBefore, CopyStyles& 
                                std::make_move_iterator(anchored.end()));
 }
 
+// A page count counts the whole merged document; each letter shows its own, the pages it
+// took as the document was saved.
+int replacePageCounts(XmlNode& node, int pages) {
+    int replaced = 0;
+    for (XmlNode& child : node.children) {
+        if (child.isText())
+            continue;
+        if (child.is(u"text:page-count")) {
+            child = XmlNode::textNode(QString::number(pages));
+            ++replaced;
+        } else {
+            replaced += replacePageCounts(child, pages);
+        }
+    }
+    return replaced;
+}
+
+int countPageCounts(const XmlNode& node) {
+    int count = 0;
+    for (const XmlNode& child : node.children)
+        if (!child.isText())
+            count += int(child.is(u"text:page-count")) + countPageCounts(child);
+    return count;
+}
+
 // Word processors expect every table and shape name once.
 void renameObjects(XmlNode& node, int copy) {
     for (XmlNode& child : node.children) {
@@ -260,11 +291,12 @@ public:
                     start = n.attribute(QStringLiteral("style:name"));
                     break;
                 }
+        m_start = start;
         int fields = 0;
         for (QString name = start; master(name) && !m_chain.contains(name);) {
             m_chain.append(name);
             XmlNode& page = *master(name);
-            fields += countFields({&page, 1});
+            fields += countFields({&page, 1}) + countPageCounts(page);
             name = page.attribute(QStringLiteral("style:next-style-name"));
         }
         if (fields == 0)
@@ -273,8 +305,11 @@ public:
 
     bool active() const { return !m_chain.isEmpty(); }
 
+    // The master page a letter starts with.
+    const QString& start() const { return m_start; }
+
     // The copy's own master pages; the name of the one it starts with.
-    QString forCopy(int copy, const Record& record) {
+    QString forCopy(int copy, const Record& record, int pages) {
         QHash<QString, QString> names;
         for (const QString& name : m_chain) {
             QString copyName;
@@ -293,6 +328,7 @@ public:
             if (names.contains(next))
                 page.setAttribute(QStringLiteral("style:next-style-name"), names.value(next));
             mergeContainer(page, record);
+            replacePageCounts(page, pages);
             made.push_back(std::move(page));
         }
         for (XmlNode& page : made)
@@ -311,6 +347,7 @@ private:
     }
 
     XmlNode* m_masters = nullptr;
+    QString m_start;
     QStringList m_chain;
 };
 
@@ -324,16 +361,33 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
     const int copyPages = pagesPerCopy(body, automaticStyles);
     HeaderCopies headers(stylesDocument, automaticStyles, body);
     result.headersMerged = headers.active();
+    // The boxes of fixed size the fields fill: the address field, a frame; the merge keeps
+    // the boxes, so a copy's boxes stand in the same order.
+    const FitCheck fit(automaticStyles, stylesDocument);
+    XmlNode pattern;
+    pattern.children = body;
+    std::vector<bool> filled;
+    for (const FitCheck::Box& box : fit.boxes(pattern))
+        filled.push_back(countFields({box.node, 1}) > 0);
     for (const QStringList& values : data.records) {
         XmlNode copy;
         copy.children = body;
         const Record record{index, &values};
         mergeContainer(copy, record);
+        if (const auto boxes = fit.boxes(copy); boxes.size() == filled.size())
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (filled[i] && fit.overflows(boxes[i])) {
+                    result.overfull.append(result.pages + 1);
+                    break;
+                }
+        replacePageCounts(copy, copyPages);
         const QString master =
-            headers.active() ? headers.forCopy(result.pages + 1, record) : QString();
+            headers.active() ? headers.forCopy(result.pages + 1, record, copyPages) : QString();
         if (result.pages > 0) {
             renameObjects(copy, result.pages + 1);
-            styles.startPage(copy.children, true, master);
+            // Page numbers start again with each letter, which needs the page style named.
+            styles.startPage(copy.children, true, master.isEmpty() ? headers.start() : master,
+                             true);
             anchorCopyShapes(copy.children, result.pages * copyPages, styles);
         } else if (!master.isEmpty()) {
             styles.startPage(copy.children, false, master);

@@ -180,6 +180,39 @@ QStringList shapes(const QString& path) {
     return found;
 }
 
+// The frames with text in reading order: "name: paragraph|paragraph", line breaks as "/".
+QStringList frames(const QString& path) {
+    XmlNode content = part(path, QStringLiteral("content.xml"));
+    QStringList found;
+    std::function<QString(const XmlNode&)> text = [&](const XmlNode& n) {
+        if (n.isText())
+            return n.text;
+        if (n.is(u"text:line-break"))
+            return QStringLiteral("/");
+        if (n.is(u"draw:frame"))
+            return QString();
+        QString t;
+        for (const XmlNode& c : n.children)
+            t += text(c);
+        return t;
+    };
+    std::function<void(const XmlNode&)> walk = [&](const XmlNode& n) {
+        for (const XmlNode& c : n.children) {
+            if (const XmlNode* box = c.is(u"draw:frame") ? c.child(u"draw:text-box") : nullptr) {
+                QStringList paragraphs;
+                for (const XmlNode& p : box->children)
+                    paragraphs << text(p);
+                found << c.attribute(QStringLiteral("draw:name")) + QStringLiteral(": ") +
+                             paragraphs.join(u'|');
+            }
+            if (!c.isText())
+                walk(c);
+        }
+    };
+    walk(*content.child(u"office:body")->child(u"office:text"));
+    return found;
+}
+
 const QStringList kFields = {"Anrede", "Name", "Vorname", "Ansprechpartner",
                              "Str",    "PLZ",  "Ort",     "Land"};
 
@@ -270,35 +303,37 @@ private slots:
         d.records[1].append(QString());
         OdtMerge::merge(doc, d, out);
         const QStringList lines = outline(out);
-        const QString sender = QStringLiteral("P Ihr Name · Ihre Straße 1 · 12345 Ihr Ort");
         const QString text =
             lines.at(lines.indexOf(QStringLiteral("P Mit freundlichen Grüßen")) - 1);
-        QCOMPARE(lines, (QStringList{"T Anschriftfeld",
-                                     "C",
-                                     sender,
-                                     "P Hans Meier",
-                                     "P Weg 1",
-                                     "P 12345 Berlin",
-                                     "P Ihr Ort, 01.01.2001",
-                                     "P Ihre Anfrage",
-                                     "P Sehr geehrter Herr Meier,",
-                                     text,
-                                     "P Mit freundlichen Grüßen",
-                                     "P Ihr Name",
-                                     "break",
-                                     "T Anschriftfeld_2",
-                                     "C",
-                                     sender,
-                                     "P  Adler",
-                                     "P Einkauf",
-                                     "P Platz 2",
-                                     "P 50667 Köln",
-                                     "P DE",
-                                     "P Ihr Ort, 01.01.2001",
-                                     "P Sehr geehrte Frau Adler,",
-                                     text,
-                                     "P Mit freundlichen Grüßen",
-                                     "P Ihr Name"}));
+        // The address field stands in frames of their own, so that lines dropped from the
+        // address never move it; the text flows below them. (The outline shows the frames of
+        // the first page, anchored to it, as paragraphs.)
+        QCOMPARE(lines, (QStringList{"P Ihr Name · Ihre Straße 1 · 12345 Ihr Ort",
+                                     "P Herrn Hans Meier/Weg 1/12345 Berlin", "P ", "P ", "P ",
+                                     "P Ihr Ort, 01.01.2001", "P Ihre Anfrage",
+                                     "P Sehr geehrter Herr Meier,", text,
+                                     "P Mit freundlichen Grüßen", "P Ihr Name", "break",
+                                     "P Ihr Ort, 01.01.2001", "P Sehr geehrte Frau Adler,", text,
+                                     "P Mit freundlichen Grüßen", "P Ihr Name"}));
+        const QString sender = QStringLiteral("Ihr Name · Ihre Straße 1 · 12345 Ihr Ort");
+        QCOMPARE(frames(out),
+                 (QStringList{
+                     "Vermerkzone: " + sender, "Anschriftzone: Herrn Hans Meier/Weg 1/12345 Berlin",
+                     "Falzmarke1: ", "Lochmarke: ", "Falzmarke2: ", "Vermerkzone_2: " + sender,
+                     "Anschriftzone_2: Frau Adler/Einkauf/Platz 2/50667 Köln",
+                     "Falzmarke1_2: ", "Lochmarke_2: ", "Falzmarke2_2: "}));
+        // Every letter counts its pages from 1, and the footer's page count is its own.
+        XmlNode content = part(out, QStringLiteral("content.xml"));
+        QCOMPARE(stylesWhere(content,
+                             [](const XmlNode& props) {
+                                 return props.attribute(QStringLiteral("style:page-number")) ==
+                                        u"1";
+                             })
+                     .size(),
+                 1);
+        const QByteArray styles = OdtPackage::read(out).entry(QStringLiteral("styles.xml"));
+        QCOMPARE(styles.count("von 1</text:p>"), 2);
+        QCOMPARE(styles.count("<text:page-count"), 1); // the template's own page style
         // A valid package: mimetype first and stored, the other parts carried over.
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -338,8 +373,7 @@ private slots:
                 expected << "break"
                          << "T Etiketten_2";
             // Cells beyond the last record keep one empty paragraph.
-            expected << "C"
-                     << (i <= 26 ? QStringLiteral("P  Name%1").arg(i) : QStringLiteral("P "));
+            expected << "C" << (i <= 26 ? QStringLiteral("P Name%1").arg(i) : QStringLiteral("P "));
         }
         expected << "P ";
         QCOMPARE(lines, expected);
