@@ -326,6 +326,7 @@ void mergeContainer(XmlNode& node, const Record& record) {
     kept.reserve(node.children.size());
     const XmlNode* dropped = nullptr;
     XmlNode firstDropped;
+    QString topSpacing; // of the first paragraph dropped in a row
     for (XmlNode& child : node.children) {
         if (!child.isText()) {
             child.removeAttribute(QStringLiteral("xml:id"));
@@ -339,9 +340,14 @@ void mergeContainer(XmlNode& node, const Record& record) {
                         firstDropped.attributes = child.attributes;
                         dropped = &firstDropped;
                     }
+                    if (record.spacing && topSpacing.isEmpty())
+                        topSpacing = record.spacing->of(child);
                     continue;
                 }
+                if (!topSpacing.isEmpty())
+                    record.spacing->give(child, std::exchange(topSpacing, QString()));
             } else {
+                topSpacing.clear();
                 mergeContainer(child, record);
             }
         }

@@ -16,8 +16,9 @@ constexpr double kDefaultFont = 12.0;
 // A bit of room for rounding, so that an address that just fits is not reported.
 constexpr double kTolerance = 1.0;
 
-// A length in points; 0 for one that cannot be read (a percentage, nothing).
-double points(const QString& length) {
+} // namespace
+
+double FitCheck::points(const QString& length) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(cm|mm|in|pt|pc|px)\\s*$"));
     const QRegularExpressionMatch m = pattern.match(length);
@@ -37,8 +38,6 @@ double points(const QString& length) {
         return value * 0.75;
     return value;
 }
-
-} // namespace
 
 FitCheck::FitCheck(const XmlNode& automaticStyles, const XmlNode* stylesDocument) {
     m_lists.push_back(&automaticStyles);
@@ -243,6 +242,22 @@ double FitCheck::textHeight(XmlNode& node, double width) const {
 
 bool FitCheck::overflows(const Box& box) const {
     return textHeight(*box.node, box.width) > box.height + kTolerance;
+}
+
+} // namespace OdtMerge::Internal
+
+namespace OdtMerge::Internal {
+
+QString TopSpacing::of(const XmlNode& paragraph) const {
+    const QString margin = m_styles.property(
+        QStringLiteral("paragraph"), paragraph.attribute(QStringLiteral("text:style-name")),
+        QStringLiteral("style:paragraph-properties"), QStringLiteral("fo:margin-top"));
+    return FitCheck::points(margin) > 0 ? margin : QString();
+}
+
+void TopSpacing::give(XmlNode& paragraph, const QString& margin) {
+    if (FitCheck::points(margin) > FitCheck::points(of(paragraph)))
+        m_copies.setTopMargin(paragraph, margin);
 }
 
 } // namespace OdtMerge::Internal

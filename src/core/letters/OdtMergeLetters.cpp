@@ -134,6 +134,14 @@ void CopyStyles::placeOnPage(XmlNode& shape) {
            });
 }
 
+void CopyStyles::setTopMargin(XmlNode& paragraph, const QString& margin) {
+    derive(paragraph, QStringLiteral("text:style-name"), QStringLiteral("paragraph"),
+           QStringLiteral("top ") + margin, [&](XmlNode& style) {
+               propertiesOf(style, QStringLiteral("style:paragraph-properties"))
+                   .setAttribute(QStringLiteral("fo:margin-top"), margin);
+           });
+}
+
 XmlNode& CopyStyles::propertiesOf(XmlNode& style, const QString& properties) {
     if (XmlNode* props = style.child(properties))
         return *props;
@@ -364,6 +372,7 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
     // The boxes of fixed size the fields fill: the address field, a frame; the merge keeps
     // the boxes, so a copy's boxes stand in the same order.
     const FitCheck fit(automaticStyles, stylesDocument);
+    TopSpacing spacing(fit, styles);
     XmlNode pattern;
     pattern.children = body;
     std::vector<bool> filled;
@@ -372,7 +381,7 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
     for (const QStringList& values : data.records) {
         XmlNode copy;
         copy.children = body;
-        const Record record{index, &values};
+        const Record record{index, &values, &spacing};
         mergeContainer(copy, record);
         if (const auto boxes = fit.boxes(copy); boxes.size() == filled.size())
             for (size_t i = 0; i < boxes.size(); ++i)
@@ -382,7 +391,10 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
                 }
         replacePageCounts(copy, copyPages);
         const QString master =
-            headers.active() ? headers.forCopy(result.pages + 1, record, copyPages) : QString();
+            headers.active()
+                // Their paragraphs' styles live beside the master pages, out of the copies' reach.
+                ? headers.forCopy(result.pages + 1, Record{index, &values}, copyPages)
+                : QString();
         if (result.pages > 0) {
             renameObjects(copy, result.pages + 1);
             // Page numbers start again with each letter, which needs the page style named.

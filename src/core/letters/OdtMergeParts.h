@@ -46,9 +46,13 @@ using FieldIndex = QHash<QString, int>;
 
 FieldIndex indexFields(const QStringList& names);
 
+class TopSpacing;
+
 struct Record {
     const FieldIndex& index;
     const QStringList* values; // none: every field becomes empty
+    // When set, a dropped paragraph's space above goes to the next paragraph kept.
+    TopSpacing* spacing = nullptr;
 
     // The value of a field of the data or a computed one (the data's own field of that name
     // wins); none for a name the merge does not know, which stays as it is.
@@ -79,6 +83,9 @@ public:
 
     // A shape keeps its place on the page also when anchored to a paragraph.
     void placeOnPage(XmlNode& shape);
+
+    // The paragraph gets at least that space above it.
+    void setTopMargin(XmlNode& paragraph, const QString& margin);
 
 private:
     static XmlNode& propertiesOf(XmlNode& style, const QString& properties);
@@ -124,11 +131,14 @@ public:
     std::vector<Box> boxes(XmlNode& node) const;
     bool overflows(const Box& box) const;
 
-private:
-    const XmlNode* style(const QString& family, const QString& name) const;
     // A property of a style, from its parents or the family's default when it has none.
     QString property(const QString& family, const QString& name, const QString& properties,
                      const QString& attribute) const;
+    // A length in points; 0 for one that cannot be read (a percentage, nothing).
+    static double points(const QString& length);
+
+private:
+    const XmlNode* style(const QString& family, const QString& name) const;
     double padding(const QString& family, const QString& name, const QString& properties,
                    const QString& side) const;
     void collectBoxes(XmlNode& node, std::vector<Box>& boxes) const;
@@ -137,6 +147,20 @@ private:
 
     std::vector<const XmlNode*> m_lists;
     const XmlNode* m_common = nullptr;
+};
+
+// The space above the first line of a block (an envelope's address placed by the spacing
+// of its first line) stays when the merge drops that line: the next paragraph kept takes it.
+class TopSpacing {
+public:
+    TopSpacing(const FitCheck& styles, CopyStyles& copies) : m_styles(styles), m_copies(copies) {}
+    // The space above a paragraph, resolved through its styles; empty for none.
+    QString of(const XmlNode& paragraph) const;
+    void give(XmlNode& paragraph, const QString& margin);
+
+private:
+    const FitCheck& m_styles;
+    CopyStyles& m_copies;
 };
 
 // ---- label sheets ----------------------------------------------------------------------

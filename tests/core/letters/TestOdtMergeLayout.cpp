@@ -106,6 +106,39 @@ private slots:
         QCOMPARE(result.pages, layout == Layout::Letter ? 3 : 1);
     }
 
+    // An envelope placed by the space above its first address line keeps its place when
+    // that line is dropped: the next line kept takes the space.
+    void droppedFirstLineKeepsTheSpaceAbove() {
+        QByteArray xml =
+            kContentStart +
+            R"(<text:p text:style-name="E1">«Vorname» «Name»</text:p>)"
+            R"(<text:p text:style-name="E">«Str»</text:p><text:p text:style-name="E">«Ort»</text:p>)" +
+            kContentEnd;
+        xml.replace(
+            "<office:automatic-styles/>",
+            R"(<office:automatic-styles><style:style style:name="E1" style:family="paragraph"><style:paragraph-properties fo:margin-top="3.4cm" fo:margin-left="9.5cm"/></style:style><style:style style:name="E" style:family="paragraph"><style:paragraph-properties fo:margin-left="9.5cm"/></style:style></office:automatic-styles>)");
+        xml.replace(
+            "<office:document-content",
+            R"(<office:document-content xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")");
+        XmlNode content = XmlTree::parse(xml, "content.xml");
+        MergeData data;
+        data.fieldNames = {"Vorname", "Name", "Str", "Ort"};
+        data.records = {{"", "", "Weg 1", "Bonn"}, {"Hans", "Meier", "Weg 2", "Ulm"}};
+        OdtMerge::mergeContent(content, data);
+        QHash<QString, QString> top;
+        for (const XmlNode& style : content.child(u"office:automatic-styles")->children)
+            top.insert(style.attribute(QStringLiteral("style:name")),
+                       style.child(u"style:paragraph-properties")
+                           ->attribute(QStringLiteral("fo:margin-top")));
+        QStringList lines;
+        for (const XmlNode& p : content.child(u"office:body")->child(u"office:text")->children)
+            if (p.is(u"text:p"))
+                lines << p.children.front().text + u' ' +
+                             top.value(p.attribute(QStringLiteral("text:style-name")));
+        QCOMPARE(lines,
+                 (QStringList{"Weg 1 3.4cm", "Bonn ", "Hans Meier 3.4cm", "Weg 2 ", "Ulm "}));
+    }
+
     // A label in a row of fixed height, or an address frame, holds as many lines as its
     // height gives at the paragraph's font size, fewer when long lines wrap in its width; the
     // records whose address takes more are reported, and every line is still written.
