@@ -19,7 +19,8 @@ struct Result {
     Layout layout = Layout::Letter;
     int records = 0;
     int pages = 0;
-    // The headers or footers held fields: each letter got master pages of its own.
+    // The headers or footers changed: each letter got master pages of its own for their
+    // fields, or the page counts in them were set.
     bool headersMerged = false;
     // The records (counted from 1 in merge order) whose text is longer than the label or
     // address field it went into: every line is written, but the word processor cuts it off.

@@ -54,12 +54,30 @@ FitCheck::FitCheck(const XmlNode& automaticStyles, const XmlNode* stylesDocument
 const XmlNode* FitCheck::style(const QString& family, const QString& name) const {
     if (name.isEmpty())
         return nullptr;
-    for (const XmlNode* list : m_lists)
-        for (const XmlNode& n : list->children)
-            if (n.is(u"style:style") && n.attribute(QStringLiteral("style:name")) == name &&
-                n.attribute(QStringLiteral("style:family")) == family)
-                return &n;
-    return nullptr;
+    const QString key = family + u'\n' + name;
+    auto found = m_index.constFind(key);
+    if (found == m_index.constEnd()) {
+        m_indexed.resize(m_lists.size(), 0);
+        bool grown = false;
+        for (size_t l = 0; l < m_lists.size(); ++l) {
+            const auto& children = m_lists[l]->children;
+            for (size_t i = m_indexed[l]; i < children.size(); ++i)
+                if (children[i].is(u"style:style")) {
+                    const QString k = children[i].attribute(QStringLiteral("style:family")) +
+                                      u'\n' + children[i].attribute(QStringLiteral("style:name"));
+                    if (!m_index.contains(k))
+                        m_index.insert(k, {l, i});
+                }
+            grown = grown || m_indexed[l] != children.size();
+            m_indexed[l] = children.size();
+        }
+        if (!grown)
+            return nullptr;
+        found = m_index.constFind(key);
+        if (found == m_index.constEnd())
+            return nullptr;
+    }
+    return &m_lists[found->first]->children[found->second];
 }
 
 QString FitCheck::property(const QString& family, const QString& name, const QString& properties,

@@ -275,7 +275,8 @@ void renameObjects(XmlNode& node, int copy) {
 // the letter starts with and those that follow it.
 class HeaderCopies {
 public:
-    HeaderCopies(XmlNode* styles, const XmlNode& automaticStyles, std::vector<XmlNode>& nodes) {
+    HeaderCopies(XmlNode* styles, const XmlNode& automaticStyles, std::vector<XmlNode>& nodes,
+                 int pages) {
         m_masters = styles ? styles->child(u"office:master-styles") : nullptr;
         if (!m_masters)
             return;
@@ -304,12 +305,20 @@ public:
         for (QString name = start; master(name) && !m_chain.contains(name);) {
             m_chain.append(name);
             XmlNode& page = *master(name);
-            fields += countFields({&page, 1}) + countPageCounts(page);
+            fields += countFields({&page, 1});
             name = page.attribute(QStringLiteral("style:next-style-name"));
         }
-        if (fields == 0)
+        // Without fields every letter shows the same: its page count goes into the document's
+        // own master pages, which all letters share.
+        if (fields == 0) {
+            for (const QString& name : m_chain)
+                m_countsSet = replacePageCounts(*master(name), pages) > 0 || m_countsSet;
             m_chain.clear();
+        }
     }
+
+    // The master pages changed, with a copy per letter or with the page counts set.
+    bool changed() const { return active() || m_countsSet; }
 
     bool active() const { return !m_chain.isEmpty(); }
 
@@ -355,6 +364,7 @@ private:
     }
 
     XmlNode* m_masters = nullptr;
+    bool m_countsSet = false;
     QString m_start;
     QStringList m_chain;
 };
@@ -367,8 +377,8 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
     CopyStyles styles(automaticStyles);
     MergedText merged;
     const int copyPages = pagesPerCopy(body, automaticStyles);
-    HeaderCopies headers(stylesDocument, automaticStyles, body);
-    result.headersMerged = headers.active();
+    HeaderCopies headers(stylesDocument, automaticStyles, body, copyPages);
+    result.headersMerged = headers.changed();
     // The boxes of fixed size the fields fill: the address field, a frame; the merge keeps
     // the boxes, so a copy's boxes stand in the same order.
     const FitCheck fit(automaticStyles, stylesDocument);

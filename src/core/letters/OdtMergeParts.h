@@ -147,6 +147,10 @@ private:
 
     std::vector<const XmlNode*> m_lists;
     const XmlNode* m_common = nullptr;
+    // "family\nname" -> list and position; the lists only grow during a merge, so positions
+    // stay and new styles are indexed when a name is missed.
+    mutable QHash<QString, std::pair<size_t, size_t>> m_index;
+    mutable std::vector<size_t> m_indexed;
 };
 
 // The space above the first line of a block (an envelope's address placed by the spacing

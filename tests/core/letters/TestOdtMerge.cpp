@@ -332,8 +332,9 @@ private slots:
                      .size(),
                  1);
         const QByteArray styles = OdtPackage::read(out).entry(QStringLiteral("styles.xml"));
-        QCOMPARE(styles.count("von 1</text:p>"), 2);
-        QCOMPARE(styles.count("<text:page-count"), 1); // the template's own page style
+        // Without fields in the footer, all letters share the page style, its count set.
+        QCOMPARE(styles.count("von 1</text:p>"), 1);
+        QVERIFY(!styles.contains("text:page-count"));
         // A valid package: mimetype first and stored, the other parts carried over.
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -508,6 +509,25 @@ private slots:
                               "Folge_2>: Seite für B"}));
         QCOMPARE(startedMasters(out), (QStringList{"Standard_1", "Standard_2"}));
         QCOMPARE(outline(out), (QStringList{"P Text für A", "break", "P Text für B"}));
+    }
+
+    // A page count counts the letter's own pages (two, by the page break in it), in the
+    // text and in the letter's own footer.
+    void pageCountsPerLetter() {
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("brief.odt"));
+        writeOdt(
+            doc,
+            R"(<text:p>«Name», <text:page-count>9</text:page-count> Seiten</text:p>)"
+            R"(<text:p><text:soft-page-break/>Seite 2</text:p>)",
+            OdtPackage::textMimeType(),
+            R"(<style:master-page style:name="Standard"><style:footer><text:p>«Name» von <text:page-count>9</text:page-count></text:p></style:footer></style:master-page>)");
+        const QString out = dir.filePath(QStringLiteral("out.odt"));
+        OdtMerge::merge(doc, data({"Name"}, {{"A"}, {"B"}}), out);
+        QCOMPARE(masterPages(out).mid(1),
+                 (QStringList{"Standard_1>: A von 2", "Standard_2>: B von 2"}));
+        QCOMPARE(outline(out), (QStringList{"P A, 2 Seiten", "P Seite 2", "break", "P B, 2 Seiten",
+                                            "P Seite 2"}));
     }
 
     // Fields the cells do not hold (a covered cell of a merged pair, a paragraph between the
