@@ -15,6 +15,11 @@ esac
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev sqlite3 pxlib-dev libshp-dev libxlsxwriter-dev libzip-dev libxxhash-dev zlib1g-dev fonts-dejavu-core
           util-linux)
+# The printing test converts merged letters to PDF and reads them back (about 100 MB, well
+# under a minute to fetch and install).
+if [ "$mode" = test ] || [ "$mode" = sanitize ]; then
+    packages+=(libreoffice-writer-nogui poppler-utils)
+fi
 source scripts/install-missing.sh
 install_missing "${packages[@]}"
 

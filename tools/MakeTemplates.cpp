@@ -16,6 +16,7 @@ const char* const kNamespaces =
     R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
     R"( xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")"
     R"( xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")"
+    R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
     R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
     R"( xmlns:dc="http://purl.org/dc/elements/1.1/")"
     R"( xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0")"
@@ -32,16 +33,22 @@ struct Page {
     QString width, height, orientation;
     QString top, bottom, left, right;
     QString headerHeight; // empty: no header
+    QString footerHeight; // empty: no footer
 };
 
 QByteArray stylesXml(const Page& page, const QString& headerAutomaticStyles,
-                     const QString& headerContent) {
+                     const QString& headerContent, const QString& footerContent = {}) {
     QString header;
     if (!page.headerHeight.isEmpty())
         header =
             QStringLiteral(
                 R"(<style:header-style><style:header-footer-properties fo:min-height="%1" fo:margin-bottom="0cm"/></style:header-style>)")
                 .arg(page.headerHeight);
+    if (!page.footerHeight.isEmpty())
+        header +=
+            QStringLiteral(
+                R"(<style:footer-style><style:header-footer-properties fo:min-height="%1" fo:margin-top="0.2cm"/></style:footer-style>)")
+                .arg(page.footerHeight);
     const QString xml =
         QStringLiteral(
             R"(<?xml version="1.0" encoding="UTF-8"?>)"
@@ -54,6 +61,8 @@ QByteArray stylesXml(const Page& page, const QString& headerAutomaticStyles,
             R"(<style:default-style style:family="table"><style:table-properties table:border-model="collapsing"/></style:default-style>)"
             R"(<style:style style:name="Standard" style:family="paragraph" style:class="text"/>)"
             R"(<style:style style:name="Header" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>)"
+            R"(<style:style style:name="Footer" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>)"
+            R"(<style:style style:name="Frame" style:family="graphic"><style:graphic-properties fo:border="none" fo:padding="0cm" style:shadow="none"/></style:style>)"
             R"(<style:style style:name="Table_20_Contents" style:display-name="Table Contents" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>)"
             "</office:styles>"
             "<office:automatic-styles>"
@@ -68,9 +77,12 @@ QByteArray stylesXml(const Page& page, const QString& headerAutomaticStyles,
             .arg(QString::fromLatin1(kNamespaces), QString::fromLatin1(kFonts), page.width,
                  page.height, page.orientation, page.top, page.bottom, page.left, page.right)
             .arg(header, headerAutomaticStyles,
-                 headerContent.isEmpty()
-                     ? QString()
-                     : QStringLiteral("<style:header>%1</style:header>").arg(headerContent));
+                 (headerContent.isEmpty()
+                      ? QString()
+                      : QStringLiteral("<style:header>%1</style:header>").arg(headerContent)) +
+                     (footerContent.isEmpty()
+                          ? QString()
+                          : QStringLiteral("<style:footer>%1</style:footer>").arg(footerContent)));
     return xml.toUtf8();
 }
 
@@ -124,53 +136,85 @@ QString p(const QString& style, const QString& text) {
     return QStringLiteral(R"(<text:p text:style-name="%1">%2</text:p>)").arg(style, text);
 }
 
-// The address lines every template shares; a line whose fields are all empty is dropped
-// by the merge.
-QString addressLines(const QString& style) {
-    return p(style, QStringLiteral("«Vorname» «Name»")) +
-           p(style, QStringLiteral("«Ansprechpartner»")) + p(style, QStringLiteral("«Str»")) +
-           p(style, QStringLiteral("«PLZ» «Ort»")) + p(style, QStringLiteral("«Land»"));
+// A frame at a fixed place on the first page: the merge keeps it there on every letter's
+// first page, and lines the merge drops inside it never move it. It grows downwards when
+// an address is longer than it (the merge reports that), and text flows below it.
+QString frame(const QString& style, const QString& name, const QString& x, const QString& y,
+              const QString& width, const QString& height, bool fixedHeight,
+              const QString& content) {
+    return QStringLiteral(
+               R"(<draw:frame draw:style-name="%1" draw:name="%2" text:anchor-type="page" text:anchor-page-number="1" svg:x="%3" svg:y="%4" svg:width="%5"%6 draw:z-index="0"><draw:text-box%7>%8</draw:text-box></draw:frame>)")
+        .arg(style, name, x, y, width,
+             fixedHeight ? QStringLiteral(R"( svg:height="%1")").arg(height) : QString(),
+             fixedHeight ? QString() : QStringLiteral(R"( fo:min-height="%1")").arg(height),
+             content);
 }
 
-// DIN 5008, form B: letterhead in the page header down to 45 mm, the address field of a
-// window envelope at 20 mm from the left edge (85 × 45 mm, the text 5 mm inside), the text
-// from 25 mm.
+// The style of such frames: placed on the page, no border (word processors draw one for a
+// frame whose style does not derive from a frame style without), text above and below only.
+QString frameStyle(const QString& name, const QString& extra) {
+    return QStringLiteral(
+               R"(<style:style style:name="%1" style:family="graphic" style:parent-style-name="Frame"><style:graphic-properties style:wrap="none" style:vertical-pos="from-top" style:vertical-rel="page" style:horizontal-pos="from-left" style:horizontal-rel="page" fo:border="none" fo:padding="0cm" draw:fill="none" fo:background-color="transparent"%2/></style:style>)")
+        .arg(name, extra);
+}
+
+// DIN 5008, form B: letterhead in the page header down to 45 mm; the address field of a
+// window envelope at 20 mm from the left edge and 45 mm from the top (85 × 45 mm, the text
+// 5 mm inside), its upper 17.7 mm for the return address, the lower 27.3 mm for six address
+// lines; fold marks at 105 and 210 mm, the hole mark at 148.5 mm; the text from 25 mm.
 void letter(const QString& folder) {
     const Page page{QStringLiteral("21cm"), QStringLiteral("29.7cm"), QStringLiteral("portrait"),
-                    QStringLiteral("1cm"),  QStringLiteral("2cm"),    QStringLiteral("2cm"),
-                    QStringLiteral("2cm"),  QStringLiteral("3.5cm")};
+                    QStringLiteral("1cm"),  QStringLiteral("1cm"),    QStringLiteral("2cm"),
+                    QStringLiteral("2cm"),  QStringLiteral("3.5cm"),  QStringLiteral("0.8cm")};
     const QString headerStyles = QStringLiteral(
         R"(<style:style style:name="MP1" style:family="paragraph" style:parent-style-name="Header"><style:paragraph-properties fo:text-align="end" fo:margin-top="0.5cm"/><style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>)"
-        R"(<style:style style:name="MP2" style:family="paragraph" style:parent-style-name="Header"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="9pt"/></style:style>)");
+        R"(<style:style style:name="MP2" style:family="paragraph" style:parent-style-name="Header"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="9pt"/></style:style>)"
+        R"(<style:style style:name="MP3" style:family="paragraph" style:parent-style-name="Footer"><style:paragraph-properties fo:text-align="end"/><style:text-properties fo:font-size="8pt"/></style:style>)");
     const QString headerContent = p(QStringLiteral("MP1"), QStringLiteral("Ihr Name")) +
                                   p(QStringLiteral("MP2"), QStringLiteral("Ihre Straße 1")) +
                                   p(QStringLiteral("MP2"), QStringLiteral("12345 Ihr Ort")) +
                                   p(QStringLiteral("MP2"), QStringLiteral("Telefon 01234 56789"));
-    const QString styles = QStringLiteral(
-        R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>)"
-        R"(<style:style style:name="Anschriftfeld" style:family="table"><style:table-properties style:width="8.5cm" table:align="left" fo:margin-left="0cm"/></style:style>)"
-        R"(<style:style style:name="Anschriftfeld.A" style:family="table-column"><style:table-column-properties style:column-width="8.5cm"/></style:style>)"
-        R"(<style:style style:name="Anschriftfeld.1" style:family="table-row"><style:table-row-properties style:row-height="4.5cm" fo:keep-together="always"/></style:style>)"
-        R"(<style:style style:name="Anschriftfeld.A1" style:family="table-cell"><style:table-cell-properties style:vertical-align="top" fo:padding-left="0.5cm" fo:padding-right="0.1cm" fo:padding-top="0.1cm" fo:padding-bottom="0cm" fo:border="none"/></style:style>)"
-        R"(<style:style style:name="Ruecksendung" style:family="paragraph" style:parent-style-name="Table_20_Contents"><style:paragraph-properties fo:margin-bottom="0.3cm"/><style:text-properties fo:font-size="7pt" style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color"/></style:style>)"
-        R"(<style:style style:name="Anschrift" style:family="paragraph" style:parent-style-name="Table_20_Contents"/>)"
-        R"(<style:style style:name="Datum" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="end" fo:margin-top="0.85cm" fo:margin-bottom="0.85cm"/></style:style>)"
-        R"(<style:style style:name="Betreff" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-bottom="0.85cm"/><style:text-properties fo:font-weight="bold"/></style:style>)"
-        R"(<style:style style:name="Text" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-bottom="0.42cm" fo:text-align="start"/></style:style>)"
-        R"(<style:style style:name="Gruss" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-top="0.42cm" fo:margin-bottom="1.5cm"/></style:style>)");
-    const QString body =
+    // Each merged letter counts its own pages.
+    const QString footerContent = p(
+        QStringLiteral("MP3"),
         QStringLiteral(
-            R"(<table:table table:name="Anschriftfeld" table:style-name="Anschriftfeld">)"
-            R"(<table:table-column table:style-name="Anschriftfeld.A"/>)"
-            R"(<table:table-row table:style-name="Anschriftfeld.1">)"
-            R"(<table:table-cell table:style-name="Anschriftfeld.A1" office:value-type="string">)") +
-        p(QStringLiteral("Ruecksendung"), kSender) + addressLines(QStringLiteral("Anschrift")) +
-        QStringLiteral("</table:table-cell></table:table-row></table:table>") +
+            R"(Seite <text:page-number text:select-page="current">1</text:page-number> von <text:page-count>1</text:page-count>)"));
+    const QString styles =
+        QStringLiteral(
+            R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>)") +
+        frameStyle(
+            QStringLiteral("Vermerkzone"),
+            QStringLiteral(R"( fo:padding-left="0.5cm" draw:textarea-vertical-align="bottom")")) +
+        frameStyle(QStringLiteral("Anschriftzone"), QStringLiteral(R"( fo:padding-left="0.5cm")")) +
+        frameStyle(QStringLiteral("Marke"), QStringLiteral(R"( style:run-through="foreground")")) +
+        QStringLiteral(
+            R"(<style:style style:name="Ruecksendung" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-bottom="0.1cm"/><style:text-properties fo:font-size="7pt" style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color"/></style:style>)"
+            R"(<style:style style:name="Anschrift" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties fo:font-size="10pt"/></style:style>)"
+            R"(<style:style style:name="Markenlinie" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:line-height="0.05cm" fo:border-top="0.5pt solid #000000" fo:padding="0cm"/><style:text-properties fo:font-size="1pt"/></style:style>)"
+            R"(<style:style style:name="Datum" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="end" fo:margin-top="0.42cm" fo:margin-bottom="0.85cm"/></style:style>)"
+            R"(<style:style style:name="Betreff" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-bottom="0.85cm"/><style:text-properties fo:font-weight="bold"/></style:style>)"
+            R"(<style:style style:name="Text" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-bottom="0.42cm" fo:text-align="start"/></style:style>)"
+            R"(<style:style style:name="Gruss" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="0.5cm" fo:margin-top="0.42cm" fo:margin-bottom="1.5cm"/></style:style>)");
+    const auto mark = [](const QString& name, const QString& y, const QString& width) {
+        return frame(QStringLiteral("Marke"), name, QStringLiteral("0.5cm"), y, width,
+                     QStringLiteral("0.1cm"), true, p(QStringLiteral("Markenlinie"), QString()));
+    };
+    const QString body =
+        frame(QStringLiteral("Vermerkzone"), QStringLiteral("Vermerkzone"), QStringLiteral("2cm"),
+              QStringLiteral("4.5cm"), QStringLiteral("8.5cm"), QStringLiteral("1.77cm"), true,
+              p(QStringLiteral("Ruecksendung"), kSender)) +
+        frame(QStringLiteral("Anschriftzone"), QStringLiteral("Anschriftzone"),
+              QStringLiteral("2cm"), QStringLiteral("6.27cm"), QStringLiteral("8.5cm"),
+              QStringLiteral("2.73cm"), false,
+              p(QStringLiteral("Anschrift"), QStringLiteral("«Anschrift»"))) +
+        mark(QStringLiteral("Falzmarke1"), QStringLiteral("10.5cm"), QStringLiteral("0.5cm")) +
+        mark(QStringLiteral("Lochmarke"), QStringLiteral("14.85cm"), QStringLiteral("0.8cm")) +
+        mark(QStringLiteral("Falzmarke2"), QStringLiteral("21cm"), QStringLiteral("0.5cm")) +
         p(QStringLiteral("Datum"),
           QStringLiteral(
               R"(Ihr Ort, <text:date style:data-style-name="N1">01.01.2001</text:date>)")) +
         p(QStringLiteral("Betreff"), QStringLiteral("«Betreff»")) +
-        p(QStringLiteral("Text"), QStringLiteral("«Anrede» «Name»,")) +
+        p(QStringLiteral("Text"), QStringLiteral("«Briefanrede»")) +
         p(QStringLiteral("Text"),
           QStringLiteral("hier steht der Text Ihres Briefes. Passen Sie diese Vorlage nach Ihren "
                          "Wünschen an und speichern Sie sie unter einem eigenen Namen.")) +
@@ -178,16 +222,22 @@ void letter(const QString& folder) {
         p(QStringLiteral("Text"), QStringLiteral("Ihr Name"));
     writeDocument(folder + QStringLiteral("Brief-Vorlage DIN 5008.odt"),
                   QStringLiteral("Brief-Vorlage DIN 5008"),
-                  stylesXml(page, headerStyles, headerContent), contentXml(styles, body));
+                  stylesXml(page, headerStyles, headerContent, footerContent),
+                  contentXml(styles, body));
 }
 
 // 3 × 8 labels of 70 × 36 mm on A4. The sheet fills the page from 4.5 mm; the paragraph a
 // document must end with is tiny, so it fits below the sheet instead of opening a page.
 void labels(const QString& folder) {
-    const Page page{QStringLiteral("21cm"),     QStringLiteral("29.7cm"),
-                    QStringLiteral("portrait"), QStringLiteral("0.45cm"),
-                    QStringLiteral("0cm"),      QStringLiteral("0cm"),
-                    QStringLiteral("0cm"),      QString()};
+    const Page page{QStringLiteral("21cm"),
+                    QStringLiteral("29.7cm"),
+                    QStringLiteral("portrait"),
+                    QStringLiteral("0.45cm"),
+                    QStringLiteral("0cm"),
+                    QStringLiteral("0cm"),
+                    QStringLiteral("0cm"),
+                    QString(),
+                    QString()};
     const QString styles = QStringLiteral(
         R"(<style:style style:name="Etiketten" style:family="table"><style:table-properties style:width="21cm" table:align="left" fo:margin-left="0cm"/></style:style>)"
         R"(<style:style style:name="Etiketten.A" style:family="table-column"><style:table-column-properties style:column-width="7cm"/></style:style>)"
@@ -202,7 +252,8 @@ void labels(const QString& folder) {
             rows +=
                 QStringLiteral(
                     R"(<table:table-cell table:style-name="Etiketten.A1" office:value-type="string">)") +
-                addressLines(QStringLiteral("Etikett")) + QStringLiteral("</table:table-cell>");
+                p(QStringLiteral("Etikett"), QStringLiteral("«Anschrift»")) +
+                QStringLiteral("</table:table-cell>");
         rows += QStringLiteral("</table:table-row>");
     }
     const QString body =
@@ -215,23 +266,29 @@ void labels(const QString& folder) {
                   contentXml(styles, body));
 }
 
-// DL envelope (220 × 110 mm, printed in landscape): sender at the top left, the address
-// in the window area from 110 mm right and 50 mm down.
+// DL envelope (220 × 110 mm, printed in landscape): sender at the top left, the address in
+// a frame of 90 × 45 mm from 110 mm right and 50 mm down, the height of a window
+// envelope's window.
 void envelope(const QString& folder) {
-    const Page page{QStringLiteral("22cm"),      QStringLiteral("11cm"),
-                    QStringLiteral("landscape"), QStringLiteral("1cm"),
-                    QStringLiteral("0.5cm"),     QStringLiteral("1.5cm"),
-                    QStringLiteral("1cm"),       QString()};
-    const QString styles = QStringLiteral(
-        R"(<style:style style:name="Absender" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties fo:font-size="8pt"/></style:style>)"
-        R"(<style:style style:name="Empfaenger1" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="9.5cm" fo:margin-top="3.4cm"/><style:text-properties fo:font-size="12pt"/></style:style>)"
-        R"(<style:style style:name="Empfaenger" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-left="9.5cm"/><style:text-properties fo:font-size="12pt"/></style:style>)");
-    const QString body = p(QStringLiteral("Absender"), kSender) +
-                         p(QStringLiteral("Empfaenger1"), QStringLiteral("«Vorname» «Name»")) +
-                         p(QStringLiteral("Empfaenger"), QStringLiteral("«Ansprechpartner»")) +
-                         p(QStringLiteral("Empfaenger"), QStringLiteral("«Str»")) +
-                         p(QStringLiteral("Empfaenger"), QStringLiteral("«PLZ» «Ort»")) +
-                         p(QStringLiteral("Empfaenger"), QStringLiteral("«Land»"));
+    const Page page{QStringLiteral("22cm"),
+                    QStringLiteral("11cm"),
+                    QStringLiteral("landscape"),
+                    QStringLiteral("1cm"),
+                    QStringLiteral("0.5cm"),
+                    QStringLiteral("1.5cm"),
+                    QStringLiteral("1cm"),
+                    QString(),
+                    QString()};
+    const QString styles =
+        frameStyle(QStringLiteral("Empfaengerfeld"), QString()) +
+        QStringLiteral(
+            R"(<style:style style:name="Absender" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties fo:font-size="8pt"/></style:style>)"
+            R"(<style:style style:name="Empfaenger" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties fo:font-size="12pt"/></style:style>)");
+    const QString body = frame(QStringLiteral("Empfaengerfeld"), QStringLiteral("Empfaengerfeld"),
+                               QStringLiteral("11cm"), QStringLiteral("5cm"), QStringLiteral("9cm"),
+                               QStringLiteral("4.5cm"), false,
+                               p(QStringLiteral("Empfaenger"), QStringLiteral("«Anschrift»"))) +
+                         p(QStringLiteral("Absender"), kSender);
     writeDocument(folder + QStringLiteral("Briefumschlag DL.odt"),
                   QStringLiteral("Briefumschlag DL"), stylesXml(page, {}, {}),
                   contentXml(styles, body));

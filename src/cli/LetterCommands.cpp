@@ -88,7 +88,9 @@ int letterCommand(CliContext& context) {
     if (data.records.empty())
         throw QuillonError(QStringLiteral("Es ist kein Datensatz markiert; es wurde kein "
                                           "Serienbrief erstellt."));
-    OdtMerge::merge(document, data, output);
+    const OdtMerge::Result result = OdtMerge::merge(document, data, output);
+    if (const QString note = OdtMerge::overfullMessage(result, data); !note.isEmpty())
+        context.err << note << '\n';
     context.out << output << '\n';
     return 0;
 }

@@ -66,6 +66,29 @@ private slots:
                     .contains("Łódź"));
     }
 
+    // A label too small for its address is named on stderr; the merge still succeeds.
+    void overfullLabelIsNamed() {
+        TestInstallation installation;
+        const QString longLine = QStringLiteral("Einkauf und Beschaffung, Gebäude C-Nord");
+        for (const QStringList& add :
+             {QStringList{"add", "Anrede=Herr", "Name=Kurz", "Ort=Bonn", "Selected=Wahr"},
+              QStringList{"add", "Anrede=Frau", "Name=Lang", "Vorname=Erika",
+                          "Ansprechpartner=" + longLine, "Str=" + longLine, "PLZ=80331",
+                          "Ort=" + longLine, "Land=" + longLine, "Selected=Wahr"}})
+            QCOMPARE(runCli(installation, add).status, 0);
+        const CliRun run =
+            runCli(installation,
+                   {QStringLiteral("letter"),
+                    installation.lettersDir() + QStringLiteral("Adress-Etikett 3x8 70x36.odt")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QStringLiteral("Die Anschrift von Datensatz Nr. 2 (Lang) passt nicht in "
+                                         "ihr Etikett. Das Dokument enthält alle Zeilen; bitte "
+                                         "prüfen Sie diese Seiten vor dem Druck.\n"));
+        QVERIFY(OdtPackage::read(run.out.trimmed())
+                    .entry(QStringLiteral("content.xml"))
+                    .contains("80331 Einkauf"));
+    }
+
     void letterErrors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");

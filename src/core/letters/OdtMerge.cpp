@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -111,7 +112,7 @@ Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* stylesDocu
     } else {
         result.layout = Layout::LabelSheet;
         merged.text = Internal::mergeLabels(middle, static_cast<size_t>(sheet), data,
-                                            automaticStyles, result);
+                                            automaticStyles, stylesDocument, result);
     }
 
     text->children.clear();
@@ -235,6 +236,31 @@ QString noFieldsMessage(const QString& documentPath) {
     return QStringLiteral("Das Dokument „%1“ enthält keine Seriendruckfelder. Ein Feld wird im "
                           "Dokument als «Feldname» geschrieben, zum Beispiel «Name».")
         .arg(QFileInfo(documentPath).fileName());
+}
+
+QString overfullMessage(const Result& result, const MergeData& data) {
+    if (result.overfull.isEmpty())
+        return {};
+    const qsizetype nameAt = data.fieldNames.indexOf(
+        QRegularExpression(QStringLiteral("^name$"), QRegularExpression::CaseInsensitiveOption));
+    QStringList records;
+    for (int number : result.overfull) {
+        const QString name =
+            nameAt < 0 ? QString() : Trim(data.records[size_t(number - 1)].value(nameAt));
+        records.append(name.isEmpty() ? QStringLiteral("Nr. %1").arg(number)
+                                      : QStringLiteral("Nr. %1 (%2)").arg(number).arg(name));
+    }
+    const QString place = result.layout == Layout::LabelSheet ? QStringLiteral("ihr Etikett")
+                                                              : QStringLiteral("ihr Anschriftfeld");
+    const QString text =
+        records.size() == 1
+            ? QStringLiteral("Die Anschrift von Datensatz %1 passt nicht in %2.")
+                  .arg(records.first(), place)
+            : QStringLiteral("Die Anschriften von %1 Datensätzen passen nicht in %2: %3.")
+                  .arg(records.size())
+                  .arg(place, records.join(QStringLiteral(", ")));
+    return text + QStringLiteral(" Das Dokument enthält alle Zeilen; bitte prüfen Sie diese "
+                                 "Seiten vor dem Druck.");
 }
 
 } // namespace OdtMerge

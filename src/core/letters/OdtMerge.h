@@ -19,8 +19,12 @@ struct Result {
     Layout layout = Layout::Letter;
     int records = 0;
     int pages = 0;
-    // The headers or footers held fields: each letter got master pages of its own.
+    // The headers or footers changed: each letter got master pages of its own for their
+    // fields, or the page counts in them were set.
     bool headersMerged = false;
+    // The records (counted from 1 in merge order) whose text is longer than the label or
+    // address field it went into: every line is written, but the word processor cuts it off.
+    QList<int> overfull;
 };
 
 // The field names a document uses, in order of appearance; a QuillonError when it is no
@@ -43,6 +47,10 @@ bool isOpenInWordProcessor(const QString& path);
 QString lockFile(const QString& path);
 
 QString noFieldsMessage(const QString& documentPath);
+
+// What the user is told about records too long for their label or address field; empty
+// when every record fit.
+QString overfullMessage(const Result& result, const MergeData& data);
 
 // The same merge on a parsed content.xml and, for the headers and footers, styles.xml.
 Result mergeContent(XmlNode& content, const MergeData& data, XmlNode* styles = nullptr);

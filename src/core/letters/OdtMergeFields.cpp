@@ -1,4 +1,5 @@
 #include "core/foundations/TextHelpers.h"
+#include "core/letters/ComputedFields.h"
 #include "core/letters/OdtMergeParts.h"
 
 #include <algorithm>
@@ -97,6 +98,18 @@ void collectFieldNames(std::span<XmlNode> nodes, QStringList& names) {
                     names.append(m.name);
         collectFieldNames(node.children, names);
     }
+}
+
+std::optional<QString> Record::valueOf(const QString& upperName) const {
+    if (const auto field = index.constFind(upperName); field != index.constEnd())
+        return values ? values->value(field.value()) : QString();
+    auto computed = ComputedFields::value(upperName, [&](const QString& name) {
+        const auto field = index.constFind(name);
+        return field != index.constEnd() && values ? values->value(field.value()) : QString();
+    });
+    if (computed && !values)
+        computed->clear();
+    return computed;
 }
 
 FieldIndex indexFields(const QStringList& names) {
@@ -268,11 +281,10 @@ bool mergeParagraph(XmlNode& paragraph, const Record& record) {
         return static_cast<size_t>(it - starts.begin()) - 1;
     };
     for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
-        const auto field = record.index.constFind(AsciiUpper(m->name));
-        if (field == record.index.constEnd())
+        const std::optional<QString> found = record.valueOf(AsciiUpper(m->name));
+        if (!found)
             continue;
-        const QString value =
-            record.values ? valueText(record.values->value(field.value())) : QString();
+        const QString value = valueText(*found);
         const size_t first = nodeAt(m->start);
         const size_t last = nodeAt(m->end - 1);
         XmlNode& head = *texts[first];
@@ -314,6 +326,7 @@ void mergeContainer(XmlNode& node, const Record& record) {
     kept.reserve(node.children.size());
     const XmlNode* dropped = nullptr;
     XmlNode firstDropped;
+    QString topSpacing; // of the first paragraph dropped in a row
     for (XmlNode& child : node.children) {
         if (!child.isText()) {
             child.removeAttribute(QStringLiteral("xml:id"));
@@ -327,9 +340,14 @@ void mergeContainer(XmlNode& node, const Record& record) {
                         firstDropped.attributes = child.attributes;
                         dropped = &firstDropped;
                     }
+                    if (record.spacing && topSpacing.isEmpty())
+                        topSpacing = record.spacing->of(child);
                     continue;
                 }
+                if (!topSpacing.isEmpty())
+                    record.spacing->give(child, std::exchange(topSpacing, QString()));
             } else {
+                topSpacing.clear();
                 mergeContainer(child, record);
             }
         }

@@ -164,9 +164,11 @@ int findLabelSheet(std::vector<XmlNode>& body) {
 }
 
 std::vector<XmlNode> mergeLabels(std::vector<XmlNode>& body, size_t sheetAt, const MergeData& data,
-                                 XmlNode& automaticStyles, Result& result) {
+                                 XmlNode& automaticStyles, XmlNode* stylesDocument,
+                                 Result& result) {
     const FieldIndex index = indexFields(data.fieldNames);
     CopyStyles styles(automaticStyles);
+    const FitCheck fit(automaticStyles, stylesDocument);
     std::vector<XmlNode> merged;
     XmlNode sheet = body[sheetAt];
     expandRepeats(sheet);
@@ -189,15 +191,23 @@ std::vector<XmlNode> mergeLabels(std::vector<XmlNode>& body, size_t sheetAt, con
     // Every sheet fills at least one label, so the records run out.
     Q_ASSERT(!labelCells.empty());
     for (size_t record = 0; record < data.records.size() || result.pages == 0;) {
-        XmlNode page = sheet;
+        // The sheet stands in a node of its own, so that its cells can be measured.
+        XmlNode wrapper;
+        wrapper.children.push_back(sheet);
+        XmlNode& page = wrapper.children.front();
         std::vector<XmlNode*> pageCells;
         collectCells(page, pageCells);
+        const std::vector<FitCheck::Box> boxes = fit.boxes(wrapper);
         for (size_t cell : labelCells) {
             XmlNode& target = *pageCells[cell];
             target.children = patterns[cell];
             const QStringList* values =
                 record < data.records.size() ? &data.records[record] : nullptr;
             mergeContainer(target, Record{index, values});
+            if (values)
+                for (const FitCheck::Box& box : boxes)
+                    if (box.node == &target && fit.overflows(box))
+                        result.overfull.append(static_cast<int>(record) + 1);
             ++record;
         }
         if (!tableName.isEmpty())

@@ -86,7 +86,8 @@ int pagesPerCopy(std::vector<XmlNode>& nodes, const XmlNode& automaticStyles) {
 
 } // namespace
 
-bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& master) {
+bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& master,
+                           bool restartNumbers) {
     QString attribute, family, properties;
     if (isParagraph(element)) {
         attribute = QStringLiteral("text:style-name");
@@ -99,23 +100,28 @@ bool CopyStyles::startPage(XmlNode& element, bool pageBreak, const QString& mast
     } else {
         return false;
     }
-    const QString purpose = QStringLiteral("page %1 %2").arg(int(pageBreak)).arg(master);
+    const QString purpose =
+        QStringLiteral("page %1 %2 %3").arg(int(pageBreak)).arg(int(restartNumbers)).arg(master);
     derive(element, attribute, family, purpose, [&](XmlNode& style) {
         if (pageBreak)
             propertiesOf(style, properties)
                 .setAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+        if (restartNumbers)
+            propertiesOf(style, properties)
+                .setAttribute(QStringLiteral("style:page-number"), QStringLiteral("1"));
         if (!master.isEmpty())
             style.setAttribute(QStringLiteral("style:master-page-name"), master);
     });
     return true;
 }
 
-void CopyStyles::startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master) {
+void CopyStyles::startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master,
+                           bool restartNumbers) {
     XmlNode* first = firstElement(nodes);
-    if (first && startPage(*first, pageBreak, master))
+    if (first && startPage(*first, pageBreak, master, restartNumbers))
         return;
     XmlNode paragraph = XmlNode::element(QStringLiteral("text:p"));
-    startPage(paragraph, pageBreak, master);
+    startPage(paragraph, pageBreak, master, restartNumbers);
     nodes.insert(nodes.begin(), std::move(paragraph));
 }
 
@@ -125,6 +131,14 @@ void CopyStyles::placeOnPage(XmlNode& shape) {
                XmlNode& props = propertiesOf(style, QStringLiteral("style:graphic-properties"));
                props.setAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("page"));
                props.setAttribute(QStringLiteral("style:horizontal-rel"), QStringLiteral("page"));
+           });
+}
+
+void CopyStyles::setTopMargin(XmlNode& paragraph, const QString& margin) {
+    derive(paragraph, QStringLiteral("text:style-name"), QStringLiteral("paragraph"),
+           QStringLiteral("top ") + margin, [&](XmlNode& style) {
+               propertiesOf(style, QStringLiteral("style:paragraph-properties"))
+                   .setAttribute(QStringLiteral("fo:margin-top"), margin);
            });
 }
 
@@ -218,6 +232,31 @@ void anchorCopyShapes(std::vector<XmlNode>& nodes, int pagesBefore, CopyStyles& 
                                std::make_move_iterator(anchored.end()));
 }
 
+// A page count counts the whole merged document; each letter shows its own, the pages it
+// took as the document was saved.
+int replacePageCounts(XmlNode& node, int pages) {
+    int replaced = 0;
+    for (XmlNode& child : node.children) {
+        if (child.isText())
+            continue;
+        if (child.is(u"text:page-count")) {
+            child = XmlNode::textNode(QString::number(pages));
+            ++replaced;
+        } else {
+            replaced += replacePageCounts(child, pages);
+        }
+    }
+    return replaced;
+}
+
+int countPageCounts(const XmlNode& node) {
+    int count = 0;
+    for (const XmlNode& child : node.children)
+        if (!child.isText())
+            count += int(child.is(u"text:page-count")) + countPageCounts(child);
+    return count;
+}
+
 // Word processors expect every table and shape name once.
 void renameObjects(XmlNode& node, int copy) {
     for (XmlNode& child : node.children) {
@@ -236,7 +275,8 @@ void renameObjects(XmlNode& node, int copy) {
 // the letter starts with and those that follow it.
 class HeaderCopies {
 public:
-    HeaderCopies(XmlNode* styles, const XmlNode& automaticStyles, std::vector<XmlNode>& nodes) {
+    HeaderCopies(XmlNode* styles, const XmlNode& automaticStyles, std::vector<XmlNode>& nodes,
+                 int pages) {
         m_masters = styles ? styles->child(u"office:master-styles") : nullptr;
         if (!m_masters)
             return;
@@ -260,6 +300,7 @@ public:
                     start = n.attribute(QStringLiteral("style:name"));
                     break;
                 }
+        m_start = start;
         int fields = 0;
         for (QString name = start; master(name) && !m_chain.contains(name);) {
             m_chain.append(name);
@@ -267,14 +308,25 @@ public:
             fields += countFields({&page, 1});
             name = page.attribute(QStringLiteral("style:next-style-name"));
         }
-        if (fields == 0)
+        // Without fields every letter shows the same: its page count goes into the document's
+        // own master pages, which all letters share.
+        if (fields == 0) {
+            for (const QString& name : m_chain)
+                m_countsSet = replacePageCounts(*master(name), pages) > 0 || m_countsSet;
             m_chain.clear();
+        }
     }
+
+    // The master pages changed, with a copy per letter or with the page counts set.
+    bool changed() const { return active() || m_countsSet; }
 
     bool active() const { return !m_chain.isEmpty(); }
 
+    // The master page a letter starts with.
+    const QString& start() const { return m_start; }
+
     // The copy's own master pages; the name of the one it starts with.
-    QString forCopy(int copy, const Record& record) {
+    QString forCopy(int copy, const Record& record, int pages) {
         QHash<QString, QString> names;
         for (const QString& name : m_chain) {
             QString copyName;
@@ -293,6 +345,7 @@ public:
             if (names.contains(next))
                 page.setAttribute(QStringLiteral("style:next-style-name"), names.value(next));
             mergeContainer(page, record);
+            replacePageCounts(page, pages);
             made.push_back(std::move(page));
         }
         for (XmlNode& page : made)
@@ -311,6 +364,8 @@ private:
     }
 
     XmlNode* m_masters = nullptr;
+    bool m_countsSet = false;
+    QString m_start;
     QStringList m_chain;
 };
 
@@ -322,18 +377,39 @@ MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNo
     CopyStyles styles(automaticStyles);
     MergedText merged;
     const int copyPages = pagesPerCopy(body, automaticStyles);
-    HeaderCopies headers(stylesDocument, automaticStyles, body);
-    result.headersMerged = headers.active();
+    HeaderCopies headers(stylesDocument, automaticStyles, body, copyPages);
+    result.headersMerged = headers.changed();
+    // The boxes of fixed size the fields fill: the address field, a frame; the merge keeps
+    // the boxes, so a copy's boxes stand in the same order.
+    const FitCheck fit(automaticStyles, stylesDocument);
+    TopSpacing spacing(fit, styles);
+    XmlNode pattern;
+    pattern.children = body;
+    std::vector<bool> filled;
+    for (const FitCheck::Box& box : fit.boxes(pattern))
+        filled.push_back(countFields({box.node, 1}) > 0);
     for (const QStringList& values : data.records) {
         XmlNode copy;
         copy.children = body;
-        const Record record{index, &values};
+        const Record record{index, &values, &spacing};
         mergeContainer(copy, record);
+        if (const auto boxes = fit.boxes(copy); boxes.size() == filled.size())
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (filled[i] && fit.overflows(boxes[i])) {
+                    result.overfull.append(result.pages + 1);
+                    break;
+                }
+        replacePageCounts(copy, copyPages);
         const QString master =
-            headers.active() ? headers.forCopy(result.pages + 1, record) : QString();
+            headers.active()
+                // Their paragraphs' styles live beside the master pages, out of the copies' reach.
+                ? headers.forCopy(result.pages + 1, Record{index, &values}, copyPages)
+                : QString();
         if (result.pages > 0) {
             renameObjects(copy, result.pages + 1);
-            styles.startPage(copy.children, true, master);
+            // Page numbers start again with each letter, which needs the page style named.
+            styles.startPage(copy.children, true, master.isEmpty() ? headers.start() : master,
+                             true);
             anchorCopyShapes(copy.children, result.pages * copyPages, styles);
         } else if (!master.isEmpty()) {
             styles.startPage(copy.children, false, master);

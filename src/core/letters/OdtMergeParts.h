@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,9 +46,17 @@ using FieldIndex = QHash<QString, int>;
 
 FieldIndex indexFields(const QStringList& names);
 
+class TopSpacing;
+
 struct Record {
     const FieldIndex& index;
     const QStringList* values; // none: every field becomes empty
+    // When set, a dropped paragraph's space above goes to the next paragraph kept.
+    TopSpacing* spacing = nullptr;
+
+    // The value of a field of the data or a computed one (the data's own field of that name
+    // wins); none for a name the merge does not know, which stays as it is.
+    std::optional<QString> valueOf(const QString& upperName) const;
 };
 
 // Replaces the fields in the node's paragraphs and drops those the fields left empty.
@@ -62,16 +71,21 @@ public:
     explicit CopyStyles(XmlNode& automaticStyles) : m_styles(automaticStyles) {}
 
     // Makes the element start a page through a copy of its style: with a break before it,
-    // with the given master page (its header and footer), or both; false for an element
-    // that cannot carry either.
-    bool startPage(XmlNode& element, bool pageBreak, const QString& master);
+    // with the given master page (its header and footer), or both, and with the page
+    // numbers starting again at 1 when asked; false for an element that cannot carry them.
+    bool startPage(XmlNode& element, bool pageBreak, const QString& master,
+                   bool restartNumbers = false);
 
     // The same for the nodes: through their first element, or, when that is a list or a
     // section, through an empty paragraph in front of it.
-    void startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master);
+    void startPage(std::vector<XmlNode>& nodes, bool pageBreak, const QString& master,
+                   bool restartNumbers = false);
 
     // A shape keeps its place on the page also when anchored to a paragraph.
     void placeOnPage(XmlNode& shape);
+
+    // The paragraph gets at least that space above it.
+    void setTopMargin(XmlNode& paragraph, const QString& margin);
 
 private:
     static XmlNode& propertiesOf(XmlNode& style, const QString& properties);
@@ -97,6 +111,62 @@ struct MergedText {
 MergedText mergeLetters(std::vector<XmlNode>& body, const MergeData& data, XmlNode& automaticStyles,
                         XmlNode* styles, Result& result);
 
+// ---- does the address fit ---------------------------------------------------------------
+
+// Estimates whether the text of a cell in a row of fixed height, or of a frame, takes more
+// room than it has: a label or an address field that a long address overfills, which a word
+// processor cuts off without a word.
+class FitCheck {
+public:
+    FitCheck(const XmlNode& automaticStyles, const XmlNode* stylesDocument);
+
+    // A cell or frame text box of known size (points, paddings taken off).
+    struct Box {
+        XmlNode* node;
+        double height;
+        double width;
+    };
+
+    // The boxes among and below the node's children, in document order.
+    std::vector<Box> boxes(XmlNode& node) const;
+    bool overflows(const Box& box) const;
+
+    // A property of a style, from its parents or the family's default when it has none.
+    QString property(const QString& family, const QString& name, const QString& properties,
+                     const QString& attribute) const;
+    // A length in points; 0 for one that cannot be read (a percentage, nothing).
+    static double points(const QString& length);
+
+private:
+    const XmlNode* style(const QString& family, const QString& name) const;
+    double padding(const QString& family, const QString& name, const QString& properties,
+                   const QString& side) const;
+    void collectBoxes(XmlNode& node, std::vector<Box>& boxes) const;
+    void collectTableBoxes(XmlNode& table, std::vector<Box>& boxes) const;
+    double textHeight(XmlNode& node, double width) const;
+
+    std::vector<const XmlNode*> m_lists;
+    const XmlNode* m_common = nullptr;
+    // "family\nname" -> list and position; the lists only grow during a merge, so positions
+    // stay and new styles are indexed when a name is missed.
+    mutable QHash<QString, std::pair<size_t, size_t>> m_index;
+    mutable std::vector<size_t> m_indexed;
+};
+
+// The space above the first line of a block (an envelope's address placed by the spacing
+// of its first line) stays when the merge drops that line: the next paragraph kept takes it.
+class TopSpacing {
+public:
+    TopSpacing(const FitCheck& styles, CopyStyles& copies) : m_styles(styles), m_copies(copies) {}
+    // The space above a paragraph, resolved through its styles; empty for none.
+    QString of(const XmlNode& paragraph) const;
+    void give(XmlNode& paragraph, const QString& margin);
+
+private:
+    const FitCheck& m_styles;
+    CopyStyles& m_copies;
+};
+
 // ---- label sheets ----------------------------------------------------------------------
 
 // The position of the table among the body's nodes that is a label sheet, or -1 when the
@@ -107,6 +177,6 @@ int findLabelSheet(std::vector<XmlNode>& body);
 // often as the records need; what stands around it appears once. Sets the pages of the
 // result.
 std::vector<XmlNode> mergeLabels(std::vector<XmlNode>& body, size_t sheet, const MergeData& data,
-                                 XmlNode& automaticStyles, Result& result);
+                                 XmlNode& automaticStyles, XmlNode* styles, Result& result);
 
 } // namespace OdtMerge::Internal

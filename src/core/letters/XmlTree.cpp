@@ -32,6 +32,13 @@ XmlNode* XmlNode::child(QStringView qualifiedName) {
     return nullptr;
 }
 
+const XmlNode* XmlNode::child(QStringView qualifiedName) const {
+    for (const XmlNode& c : children)
+        if (c.name == qualifiedName)
+            return &c;
+    return nullptr;
+}
+
 XmlNode& XmlNode::appendChild(XmlNode node) {
     children.push_back(std::move(node));
     return children.back();

@@ -25,6 +25,7 @@ struct XmlNode {
     void removeAttribute(const QString& qualifiedName);
     // The first child element of that name, or none.
     XmlNode* child(QStringView qualifiedName);
+    const XmlNode* child(QStringView qualifiedName) const;
     XmlNode& appendChild(XmlNode node);
 };
 

@@ -99,7 +99,10 @@ void LetterPaths::openOwnDocument(const WindowContext& context) {
             WaitCursor wait;
             context.status.setStatusText(QStringLiteral("Serienbrief wird erstellt …"));
             document = OdtMerge::outputPathFor(chosen, context.folders.lettersDir);
-            context.runClearingStatus([&] { OdtMerge::merge(chosen, data, document); });
+            OdtMerge::Result result;
+            context.runClearingStatus([&] { result = OdtMerge::merge(chosen, data, document); });
+            if (const QString note = OdtMerge::overfullMessage(result, data); !note.isEmpty())
+                context.dialogs.information(note);
         }
     }
     startWordProcessor(context, document);

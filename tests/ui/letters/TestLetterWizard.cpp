@@ -273,6 +273,33 @@ private slots:
         QCOMPARE(main.ActiveTable()->recordCount(), 3);
     }
 
+    // Addresses too long for their labels are named in one message after the merge, and the
+    // merged labels still open.
+    void overfullLabelsAreReportedOnce() {
+        Fixture f;
+        Table& table = *f.start().ActiveTable();
+        const QString longLine = QStringLiteral("Einkauf und Beschaffung, Gebäude C-Nord");
+        for (const QString& name : {QStringLiteral("Lang"), QStringLiteral("Länger")}) {
+            table.append();
+            table.setText(QStringLiteral("Name"), name);
+            for (const char* field : {"Ansprechpartner", "Str", "Ort", "Land"})
+                table.setText(QString::fromLatin1(field), longLine);
+            table.setText(QStringLiteral("Selected"), QStringLiteral("Wahr"));
+            table.post();
+        }
+        const QString own = f.letters(QStringLiteral("Meine Etiketten.odt"));
+        QVERIFY(QFile::copy(f.letters(QStringLiteral("Adress-Etikett 3x8 70x36.odt")), own));
+        f.dialogs.fileNames = {own};
+        QVERIFY(f.run({{"MailquestionsForm", click("WeiterBitBtn")},
+                       {"OpenOrNewForm", choose("OeffnenRadioButton")}}));
+        QCOMPARE(f.dialogs.texts(),
+                 QStringList{"Die Anschriften von 2 Datensätzen passen nicht in ihr Etikett: "
+                             "Nr. 3 (Lang), Nr. 4 (Länger). Das Dokument enthält alle Zeilen; "
+                             "bitte prüfen Sie diese Seiten vor dem Druck."});
+        QCOMPARE(f.shell.opened,
+                 QStringList{f.letters(QStringLiteral("Meine Etiketten-Serienbrief.odt"))});
+    }
+
     void ownDocumentFailures_data() {
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("shellWorks");
