@@ -2,19 +2,22 @@
 # Installs what is missing, builds, and then either starts the program on the built
 # installation folder ("run") or runs every test ("test"): first in build/, then once more
 # built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/. Each build also
-# replays the fuzz corpora. "sanitize" runs only the second half.
+# replays the fuzz corpora. "sanitize" runs only the second half. "package" builds and makes
+# the Debian package build/package/quillon_<version>_<arch>.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-test}"
 case "$mode" in
-    run|test|build|sanitize) ;;
-    *) echo "Aufruf: scripts/setup.sh run|test|build|sanitize" >&2; exit 2 ;;
+    run|test|build|sanitize|package) ;;
+    *) echo "Aufruf: scripts/setup.sh run|test|build|sanitize|package" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libsqlite3-dev sqlite3 pxlib-dev libshp-dev libxlsxwriter-dev libzip-dev zlib1g-dev fonts-dejavu-core
           util-linux)
+# dpkg-shlibdeps works out the Debian package's dependencies.
+packages+=(dpkg-dev)
 source scripts/install-missing.sh
 install_missing "${packages[@]}"
 
@@ -26,6 +29,7 @@ fi
 case "$mode" in
     run) exec build/Quillon/quillon ;;
     test) ctest --test-dir build --output-on-failure -j2 ;;
+    package) (cd build && cpack -G DEB) ;;
 esac
 
 if [ "$mode" = test ] || [ "$mode" = sanitize ]; then
