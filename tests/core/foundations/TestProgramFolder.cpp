@@ -120,6 +120,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(first + QStringLiteral("helpSB/help.html")));
     }
 
+    // Two first starts at once: the one that finishes second keeps the other's folder and
+    // leaves no copy of its own behind.
+    void secondCopyYieldsToTheFirst() {
+        Layout layout;
+        layout.install(layout.shared(), "template");
+        layout.install(layout.user(), "first start");
+        ProgramFolder::createFromTemplate(layout.shared(), layout.user());
+        QCOMPARE(readText(layout.user() + QStringLiteral("/Buttons.ini")),
+                 QByteArray("first start"));
+        QCOMPARE(QDir(QFileInfo(layout.user()).absolutePath())
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("Quillon")});
+    }
+
     // A copy that fails midway (a full disk) is reported with the reason and leaves neither
     // the user folder nor a part of it, so the next start tries again from the beginning.
     void failedCopyLeavesNothing() {
