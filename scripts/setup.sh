@@ -2,14 +2,15 @@
 # Installs what is missing, builds, and then either starts the program on the built
 # installation folder ("run") or runs every test ("test"): first in build/, then once more
 # built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/. Each build also
-# replays the fuzz corpora. "sanitize" runs only the second half.
+# replays the fuzz corpora. "sanitize" runs only the second half. "package" builds and makes
+# the Debian package build/package/quillon_<version>_<arch>.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-test}"
 case "$mode" in
-    run|test|build|sanitize) ;;
-    *) echo "Aufruf: scripts/setup.sh run|test|build|sanitize" >&2; exit 2 ;;
+    run|test|build|sanitize|package) ;;
+    *) echo "Aufruf: scripts/setup.sh run|test|build|sanitize|package" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
@@ -20,6 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n li
 if [ "$mode" = test ] || [ "$mode" = sanitize ]; then
     packages+=(libreoffice-writer-nogui poppler-utils)
 fi
+# dpkg-shlibdeps works out the Debian package's dependencies.
+packages+=(dpkg-dev)
 source scripts/install-missing.sh
 install_missing "${packages[@]}"
 
@@ -31,6 +34,7 @@ fi
 case "$mode" in
     run) exec build/Quillon/quillon ;;
     test) ctest --test-dir build --output-on-failure -j2 ;;
+    package) (cd build && cpack -G DEB) ;;
 esac
 
 if [ "$mode" = test ] || [ "$mode" = sanitize ]; then

@@ -1,4 +1,5 @@
 #include "core/foundations/ProductConfig.h"
+#include "core/foundations/ProgramFolder.h"
 #include "core/foundations/QuillonError.h"
 #include "ui/foundations/ApplicationSetup.h"
 #include "ui/foundations/DesktopShell.h"
@@ -6,6 +7,7 @@
 #include "ui/records/TMainForm.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 namespace {
@@ -43,8 +45,18 @@ int main(int argc, char* argv[]) {
     // The edition follows the name the program was started under, so a link works.
     const ProductConfig config = ProductConfig::fromProgramName(QString::fromLocal8Bit(argv[0]));
     app.title = config.productTitle;
-    const Folders folders = Folders::forProgramDir(QCoreApplication::applicationDirPath(),
-                                                   Folders::defaultLettersDir());
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/quillon-%1.png").arg(size));
+    app.setWindowIcon(icon);
+    QString programDir;
+    try {
+        programDir = ProgramFolder::choose(QCoreApplication::applicationDirPath());
+    } catch (const QuillonError& error) {
+        QMessageBox::critical(nullptr, config.productTitle, error.message());
+        return 1;
+    }
+    const Folders folders = Folders::forProgramDir(programDir, Folders::defaultLettersDir());
     QtUserDialogs dialogs(config.productTitle);
     DesktopShell shell;
     TMainForm form(config, folders, dialogs, shell);

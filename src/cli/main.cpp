@@ -1,7 +1,9 @@
 #include "CliCommands.h"
+#include "CliHelp.h"
 #include "core/definitions/DatabaseSession.h"
 #include "core/foundations/FileNames.h"
 #include "core/foundations/ProductConfig.h"
+#include "core/foundations/ProgramFolder.h"
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/StartupChecks.h"
 
@@ -9,17 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
-
-namespace {
-
-void printUsage(QTextStream& err) {
-    err << "Aufruf: quillon-cli [--home ORDNER] [--letters ORDNER] [--db TABELLENLISTE] "
-           "BEFEHL [ARGUMENTE]\n\nBefehle:\n";
-    for (const CliCommand& command : cliCommands())
-        err << "  " << command.synopsis << '\n';
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -29,7 +20,7 @@ int main(int argc, char* argv[]) {
     err.setEncoding(QStringConverter::Utf8);
 
     QStringList args = app.arguments().mid(1);
-    QString home = QCoreApplication::applicationDirPath();
+    QString home;
     QString letters = Folders::defaultLettersDir();
     QString tableList = QStringLiteral("Database.ini");
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
@@ -74,6 +65,14 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    if (home.isEmpty()) {
+        try {
+            home = ProgramFolder::choose(QCoreApplication::applicationDirPath());
+        } catch (const QuillonError& error) {
+            err << error.message() << '\n';
+            return 1;
+        }
+    }
     const Folders folders = Folders::forProgramDir(home, letters);
     // Held for the whole run, so a second run started at the same moment waits for nothing
     // and is refused at once.
