@@ -10,11 +10,6 @@ inline QString tableFileImport() {
                           "Version noch nicht verfügbar.");
 }
 
-inline QString addressBookImport() {
-    return QStringLiteral(
-        "Der Import aus dem Adressbuch ist in dieser Version noch nicht verfügbar.");
-}
-
 inline QString workbookExport() {
     return QStringLiteral(
         "Der Export in eine Excel-Datei ist in dieser Version noch nicht verfügbar.");
