@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kBusyRetries = 50; // times 100 ms
+constexpr int kBusyRetries = 20; // times 100 ms
 constexpr int kPagesPerStep = 1024;
 
 QString reason(sqlite3* db, int rc) {
@@ -92,7 +92,8 @@ void SqliteReader::snapshot(const QString& source, const QString& target) {
     sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
 }
 
-SqliteReader::SqliteReader(const QString& path) : m_path(path) {
+SqliteReader::SqliteReader(const QString& path, const QString& displayName)
+    : m_name(displayName.isEmpty() ? QFileInfo(path).fileName() : displayName) {
     const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -100,7 +101,7 @@ SqliteReader::SqliteReader(const QString& path) : m_path(path) {
         const QString why = reason(m_db, rc);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw QuillonError(damaged(path, why));
+        throw QuillonError(damaged(m_name, why));
     }
     QString check;
     try {
@@ -116,7 +117,7 @@ SqliteReader::SqliteReader(const QString& path) : m_path(path) {
     if (check != u"ok") {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw QuillonError(damaged(path, check.left(200)));
+        throw QuillonError(damaged(m_name, check.left(200)));
     }
 }
 
@@ -127,7 +128,7 @@ SqliteReader::~SqliteReader() {
 }
 
 QString SqliteReader::failure(const QString& what) const {
-    return damaged(m_path, what);
+    return damaged(m_name, what);
 }
 
 QStringList SqliteReader::columns(const QString& table) const {

@@ -23,8 +23,9 @@ public:
     // True when the file starts with the SQLite header.
     static bool isDatabaseFile(const QString& path);
 
-    // Opens the file read-only and checks that it is an intact database.
-    explicit SqliteReader(const QString& path);
+    // Opens the file read-only and checks that it is an intact database; messages name it
+    // by displayName (the file's own name when empty).
+    explicit SqliteReader(const QString& path, const QString& displayName = QString());
     ~SqliteReader();
     SqliteReader(const SqliteReader&) = delete;
     SqliteReader& operator=(const SqliteReader&) = delete;
@@ -50,7 +51,7 @@ public:
 private:
     QString failure(const QString& what) const;
 
-    QString m_path;
+    QString m_name;
     sqlite3* m_db = nullptr;
     mutable QHash<QString, sqlite3_stmt*> m_statements;
 };

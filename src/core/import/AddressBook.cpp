@@ -75,7 +75,7 @@ std::unique_ptr<AddressBookReader> open(const QString& source, const QString& co
         bool thunderbird = false;
         bool evolution = false;
         {
-            const SqliteReader database(copy);
+            const SqliteReader database(copy, info.fileName());
             thunderbird = ThunderbirdReader::recognises(database);
             evolution = !thunderbird && EvolutionReader::recognises(database);
         }

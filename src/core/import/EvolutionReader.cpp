@@ -37,7 +37,7 @@ bool EvolutionReader::recognises(const SqliteReader& database) {
 }
 
 EvolutionReader::EvolutionReader(const QString& copy, const QString& name)
-    : m_database(std::make_unique<SqliteReader>(copy)), m_name(name) {
+    : m_database(std::make_unique<SqliteReader>(copy, name)), m_name(name) {
     m_table = contactsTable(*m_database);
     if (m_table.isEmpty())
         throw QuillonError(

@@ -106,7 +106,7 @@ bool ThunderbirdReader::recognises(const SqliteReader& database) {
 }
 
 ThunderbirdReader::ThunderbirdReader(const QString& copy, const QString& name)
-    : m_database(std::make_unique<SqliteReader>(copy)), m_name(name) {
+    : m_database(std::make_unique<SqliteReader>(copy, name)), m_name(name) {
     if (!recognises(*m_database))
         throw QuillonError(
             QStringLiteral("Die Datenbank „%1“ ist kein Adressbuch: die Tabelle der Karten fehlt.")

@@ -11,6 +11,11 @@ namespace {
 
 constexpr qsizetype kChunk = 16 * 1024;
 
+bool startsWithBegin(const QByteArray& text) {
+    const QByteArray trimmed = text.trimmed();
+    return trimmed.size() >= 5 && qstrnicmp(trimmed.constData(), "BEGIN", 5) == 0;
+}
+
 bool equalsNoCase(const QByteArray& text, const char* other) {
     return qstricmp(text.constData(), other) == 0;
 }
@@ -206,8 +211,21 @@ void VCardParser::parseProperty(const Line& line, Property& property) const {
 bool VCardParser::next(Card& card) {
     Line line;
     card = Card();
+    if (!m_checkedStart) {
+        // A program or a picture is told apart before any of it is taken for text.
+        m_checkedStart = true;
+        if (m_device.peek(4096).contains('\0'))
+            throw QuillonError(
+                QStringLiteral("Die Datei „%1“ ist keine vCard-Datei: sie enthält Binärdaten.")
+                    .arg(m_sourceName));
+    }
     if (!nextLogical(line))
         return false;
+    if (!startsWithBegin(line.text))
+        throw QuillonError(QStringLiteral("Die Datei „%1“ ist keine vCard-Datei: Zeile %2 beginnt "
+                                          "nicht mit BEGIN:VCARD.")
+                               .arg(m_sourceName)
+                               .arg(line.number));
     Property property;
     parseProperty(line, property);
     if (property.name != "BEGIN" || !equalsNoCase(property.value.trimmed(), "VCARD"))

@@ -67,6 +67,7 @@ private:
     Line m_pending;
     bool m_havePending = false;
     bool m_atEnd = false;
+    bool m_checkedStart = false;
     QByteArray m_chunk;
 };
 
