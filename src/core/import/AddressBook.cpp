@@ -70,7 +70,9 @@ std::unique_ptr<AddressBookReader> open(const QString& source, const QString& co
     if (!info.isFile())
         throw QuillonError(
             QStringLiteral("„%1“ ist weder eine Datei noch ein Ordner.").arg(info.fileName()));
-    if (SqliteReader::isDatabaseFile(source)) {
+    const QString suffix = info.suffix().toLower();
+    // A database by its name is checked as one, so a damaged one is not taken for text.
+    if (SqliteReader::isDatabaseFile(source) || suffix == u"sqlite" || suffix == u"db") {
         SqliteReader::snapshot(source, copy);
         bool thunderbird = false;
         bool evolution = false;
