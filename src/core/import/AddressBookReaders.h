@@ -7,6 +7,7 @@
 #include <memory>
 
 class SqliteReader;
+class VCardParser;
 
 // vCard files (2.1, 3.0, 4.0): one file, or the files of a folder in name order.
 class VCardReader : public AddressBookReader {
@@ -14,6 +15,7 @@ public:
     // copies: the working copies to read; names: the files as the user knows them, for
     // messages.
     VCardReader(const QStringList& copies, const QStringList& names);
+    ~VCardReader() override;
     QList<AddressBookEntry> entries() override;
     QList<AddressBookProperty> properties(const AddressBookEntry& entry) override;
 
@@ -24,6 +26,9 @@ private:
     QStringList m_names;
     QFile m_file;
     int m_open = -1;
+    // Entries asked for in file order are read on from the last one, in one pass.
+    std::unique_ptr<VCardParser> m_parser;
+    qint64 m_lastOffset = -1;
 };
 
 // The mail client's abook.sqlite: cards as rows of (card, name, value), mailing lists.
@@ -44,6 +49,7 @@ private:
     QStringList m_cards;
     QStringList m_lists;
     bool m_hasLists = false;
+    bool m_listDetails = false;
 };
 
 // The desktop's contacts.db: one vCard per contact in the table its folders table names.

@@ -113,6 +113,8 @@ ThunderbirdReader::ThunderbirdReader(const QString& copy, const QString& name)
                 .arg(name));
     const QStringList lists = m_database->columns(QStringLiteral("lists"));
     m_hasLists = lists.contains(QStringLiteral("uid")) && lists.contains(QStringLiteral("name"));
+    m_listDetails =
+        lists.contains(QStringLiteral("nickName")) && lists.contains(QStringLiteral("description"));
 }
 
 ThunderbirdReader::~ThunderbirdReader() = default;
@@ -163,16 +165,21 @@ QList<AddressBookEntry> ThunderbirdReader::entries() {
 QList<AddressBookProperty> ThunderbirdReader::properties(const AddressBookEntry& entry) {
     if (entry.id >= kListBase) {
         QList<AddressBookProperty> out = {{QStringLiteral("OBJECT_TYPE"), QStringLiteral("8")}};
-        m_database->select(
-            QStringLiteral("SELECT name, nickName, description FROM lists WHERE uid = ?"),
-            {m_lists.value(entry.id - kListBase)}, [&](const SqliteReader::Row& row) {
-                out.append({QStringLiteral("DISPLAY_NAME"), row.text(0)});
-                if (!row.text(1).isEmpty())
-                    out.append({QStringLiteral("NICKNAME"), row.text(1)});
-                if (!row.text(2).isEmpty())
-                    out.append({QStringLiteral("COMMENT"), row.text(2)});
-                return false;
-            });
+        // Older versions lack the nickname and description of a list.
+        const QString nickName = m_listDetails ? QStringLiteral("nickName") : QStringLiteral("''");
+        const QString description =
+            m_listDetails ? QStringLiteral("description") : QStringLiteral("''");
+        m_database->select(QStringLiteral("SELECT name, %1, %2 FROM lists WHERE uid = ?")
+                               .arg(nickName, description),
+                           {m_lists.value(entry.id - kListBase)},
+                           [&](const SqliteReader::Row& row) {
+                               out.append({QStringLiteral("DISPLAY_NAME"), row.text(0)});
+                               if (!row.text(1).isEmpty())
+                                   out.append({QStringLiteral("NICKNAME"), row.text(1)});
+                               if (!row.text(2).isEmpty())
+                                   out.append({QStringLiteral("COMMENT"), row.text(2)});
+                               return false;
+                           });
         return out;
     }
     QList<std::pair<QString, QString>> rows;

@@ -1,6 +1,5 @@
 #include "core/import/VCardParser.h"
 
-#include <QSet>
 #include <array>
 
 namespace {
@@ -9,9 +8,9 @@ using Property = VCardParser::Property;
 
 // Values that are kept out of memory and out of the property list.
 bool isSkipped(const Property& property) {
-    static const QSet<QByteArray> large = {"PHOTO", "LOGO", "SOUND", "KEY"};
-    return property.oversize || large.contains(property.name) || property.encoding == "B" ||
-           property.encoding == "BASE64";
+    const QByteArray& name = property.name;
+    return property.oversize || name == "PHOTO" || name == "LOGO" || name == "SOUND" ||
+           name == "KEY" || property.encoding == "B" || property.encoding == "BASE64";
 }
 
 bool hasType(const Property& property, const char* type) {
@@ -67,8 +66,8 @@ constexpr AddressNames kOther = {"OTHER_ADDRESS_STREET",  "OTHER_ADDRESS_POSTAL_
 
 } // namespace
 
-QList<AddressBookProperty> vCardProperties(const VCardParser& parser,
-                                           const VCardParser::Card& card) {
+QList<AddressBookProperty> vCardProperties(const VCardParser& parser, const VCardParser::Card& card,
+                                           bool all) {
     QList<AddressBookProperty> out;
     const auto add = [&](const char* name, const QString& value) {
         if (!value.isEmpty())
@@ -87,10 +86,12 @@ QList<AddressBookProperty> vCardProperties(const VCardParser& parser,
         if (isSkipped(property))
             continue;
         const QByteArray& name = property.name;
-        const QByteArray value = property.value.trimmed().toLower();
-        if ((name == "KIND" || name == "X-ADDRESSBOOKSERVER-KIND") && value == "group")
+        const auto valueIs = [&](const char* text) {
+            return QByteArrayView(property.value).trimmed().compare(text, Qt::CaseInsensitive) == 0;
+        };
+        if ((name == "KIND" || name == "X-ADDRESSBOOKSERVER-KIND") && valueIs("group"))
             isList = true;
-        else if (name == "X-EVOLUTION-LIST" && value == "true")
+        else if (name == "X-EVOLUTION-LIST" && valueIs("true"))
             isList = true;
         else if (name == "EMAIL")
             emails.push_back(&property);
@@ -143,6 +144,12 @@ QList<AddressBookProperty> vCardProperties(const VCardParser& parser,
         if (i != email || isList)
             add(isList ? "[MEMBER]" : "CONTACT_EMAIL_ADDRESSES",
                 oneLine(parser.unescape(parser.decode(*emails[size_t(i)]))));
+    if (!all) {
+        const int url = preferred(urls);
+        if (url >= 0)
+            add("PERSONAL_HOME_PAGE", oneLine(parser.unescape(parser.decode(*urls[size_t(url)]))));
+        return out;
+    }
     const int business = preferred(businessAddresses);
     if (business >= 0)
         address(*businessAddresses[size_t(business)], kBusiness);

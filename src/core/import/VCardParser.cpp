@@ -16,24 +16,48 @@ bool startsWithBegin(const QByteArray& text) {
     return trimmed.size() >= 5 && qstrnicmp(trimmed.constData(), "BEGIN", 5) == 0;
 }
 
-bool equalsNoCase(const QByteArray& text, const char* other) {
-    return qstricmp(text.constData(), other) == 0;
+bool isVCard(const QByteArray& value) {
+    const QByteArrayView trimmed = QByteArrayView(value).trimmed();
+    return trimmed.size() == 5 && qstrnicmp(trimmed.data(), "VCARD", 5) == 0;
 }
 
 // The parameters of a line (before the first colon outside quotes) name quoted-printable.
 bool isQuotedPrintable(const QByteArray& text) {
+    static constexpr char kName[] = "QUOTED-PRINTABLE";
+    constexpr qsizetype kLength = sizeof kName - 1;
     bool quoted = false;
-    qsizetype end = text.size();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
+        const char c = text[i];
+        if (c == '"')
             quoted = !quoted;
-        else if (text[i] == ':' && !quoted) {
-            end = i;
-            break;
-        }
+        else if (c == ':' && !quoted)
+            return false;
+        else if ((c == 'Q' || c == 'q') && text.size() - i >= kLength &&
+                 qstrnicmp(text.constData() + i, kName, kLength) == 0)
+            return true;
     }
-    const QByteArray head = text.left(end).toUpper();
-    return head.contains("QUOTED-PRINTABLE");
+    return false;
+}
+
+// Properties whose values are pictures or sounds: only their name is read, never their value.
+bool isLargeProperty(const QByteArray& text) {
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != ';' && text[end] != ':')
+        ++end;
+    qsizetype start = end;
+    while (start > 0 && text[start - 1] != '.')
+        --start;
+    const auto is = [&](const char* name, qsizetype length) {
+        return end - start == length && qstrnicmp(text.constData() + start, name, length) == 0;
+    };
+    return is("PHOTO", 5) || is("LOGO", 4) || is("SOUND", 5) || is("KEY", 3);
+}
+
+bool isBlank(const QByteArray& text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
 }
 
 int hexDigit(char c) {
@@ -49,9 +73,8 @@ int hexDigit(char c) {
 } // namespace
 
 VCardParser::VCardParser(QIODevice& device, const QString& sourceName, int firstLine)
-    : m_device(device), m_sourceName(sourceName), m_lineNumber(firstLine - 1) {
-    m_chunk.resize(kChunk);
-}
+    : m_device(device), m_sourceName(sourceName), m_lineNumber(firstLine - 1),
+      m_bufferStart(device.pos()) {}
 
 void VCardParser::fail(int line, const QString& what) const {
     throw QuillonError(QStringLiteral("Die Datei „%1“ ist in Zeile %2 fehlerhaft: %3")
@@ -60,16 +83,24 @@ void VCardParser::fail(int line, const QString& what) const {
                            .arg(what));
 }
 
+bool VCardParser::fill() {
+    m_bufferStart += m_buffer.size();
+    m_buffer.resize(kChunk);
+    const qint64 n = m_device.read(m_buffer.data(), kChunk);
+    m_buffer.resize(n > 0 ? n : 0);
+    m_bufferPos = 0;
+    return n > 0;
+}
+
 bool VCardParser::readPhysical(Line& line) {
     line.text.clear();
     line.oversize = false;
     if (m_atEnd)
         return false;
-    line.offset = m_device.pos();
+    line.offset = m_bufferStart + m_bufferPos;
     bool any = false;
     for (;;) {
-        const qint64 n = m_device.readLine(m_chunk.data(), kChunk);
-        if (n <= 0) {
+        if (m_bufferPos >= m_buffer.size() && !fill()) {
             if (!any) {
                 m_atEnd = true;
                 return false;
@@ -77,17 +108,21 @@ bool VCardParser::readPhysical(Line& line) {
             break;
         }
         any = true;
-        if (std::memchr(m_chunk.constData(), 0, size_t(n)))
+        const char* begin = m_buffer.constData() + m_bufferPos;
+        const qsizetype available = m_buffer.size() - m_bufferPos;
+        const auto* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(available)));
+        const qsizetype length = end ? end - begin + 1 : available;
+        if (std::memchr(begin, 0, size_t(length)))
             throw QuillonError(QStringLiteral("Die Datei „%1“ ist keine vCard-Datei: sie enthält "
                                               "Binärdaten (Zeile %2).")
                                    .arg(m_sourceName)
                                    .arg(m_lineNumber + 1));
-        const qsizetype room = 2 * kMaxValueBytes - line.text.size();
-        if (room >= n)
-            line.text.append(m_chunk.constData(), n);
+        if (2 * kMaxValueBytes - line.text.size() >= length)
+            line.text.append(begin, length);
         else
             line.oversize = true;
-        if (m_chunk[n - 1] == '\n')
+        m_bufferPos += length;
+        if (end)
             break;
     }
     line.number = ++m_lineNumber;
@@ -104,8 +139,10 @@ bool VCardParser::nextLogical(Line& line) {
             return false;
         m_havePending = false;
         line = std::move(m_pending);
-    } while (line.text.trimmed().isEmpty() && !line.oversize);
+    } while (isBlank(line.text) && !line.oversize);
     const bool quotedPrintable = isQuotedPrintable(line.text);
+    if (isLargeProperty(line.text))
+        line.oversize = true;
     for (;;) {
         const bool softBreak = quotedPrintable && line.text.endsWith('=');
         if (!readPhysical(m_pending))
@@ -118,6 +155,8 @@ bool VCardParser::nextLogical(Line& line) {
         }
         if (softBreak)
             line.text.chop(1);
+        if (line.oversize)
+            continue;
         const QByteArrayView more =
             softBreak ? QByteArrayView(m_pending.text) : QByteArrayView(m_pending.text).sliced(1);
         if (line.text.size() + more.size() > kMaxValueBytes || m_pending.oversize)
@@ -146,7 +185,7 @@ void VCardParser::parseProperty(const Line& line, Property& property) const {
         fail(line.number, QStringLiteral("die Zeile ist keine vCard-Zeile („%1“).")
                               .arg(QString::fromUtf8(text.left(40))));
     }
-    QByteArray name = text.left(i).trimmed().toUpper();
+    QByteArray name = QByteArrayView(text).first(i).trimmed().toByteArray().toUpper();
     const qsizetype dot = name.lastIndexOf('.');
     if (dot >= 0) {
         property.group = name.left(dot);
@@ -228,7 +267,7 @@ bool VCardParser::next(Card& card) {
                                .arg(line.number));
     Property property;
     parseProperty(line, property);
-    if (property.name != "BEGIN" || !equalsNoCase(property.value.trimmed(), "VCARD"))
+    if (property.name != "BEGIN" || !isVCard(property.value))
         throw QuillonError(QStringLiteral("Die Datei „%1“ ist keine vCard-Datei: Zeile %2 beginnt "
                                           "nicht mit BEGIN:VCARD.")
                                .arg(m_sourceName)
@@ -244,11 +283,11 @@ bool VCardParser::next(Card& card) {
                     .arg(m_sourceName)
                     .arg(card.line));
         parseProperty(line, property);
-        if (property.name == "BEGIN" && equalsNoCase(property.value.trimmed(), "VCARD")) {
+        if (property.name == "BEGIN" && isVCard(property.value)) {
             ++depth;
             continue;
         }
-        if (property.name == "END" && equalsNoCase(property.value.trimmed(), "VCARD")) {
+        if (property.name == "END" && isVCard(property.value)) {
             if (depth-- == 0)
                 break;
             continue;

@@ -56,6 +56,7 @@ private:
         int number = 0;
         bool oversize = false;
     };
+    bool fill();
     bool readPhysical(Line& line);
     bool nextLogical(Line& line);
     void parseProperty(const Line& line, Property& property) const;
@@ -68,11 +69,15 @@ private:
     bool m_havePending = false;
     bool m_atEnd = false;
     bool m_checkedStart = false;
-    QByteArray m_chunk;
+    // The device is read in blocks; m_bufferStart is the device offset of the block.
+    QByteArray m_buffer;
+    qsizetype m_bufferPos = 0;
+    qint64 m_bufferStart = 0;
 };
 
-// The properties of a card under the address-book names, OBJECT_TYPE first.
-QList<AddressBookProperty> vCardProperties(const VCardParser& parser,
-                                           const VCardParser::Card& card);
+// The properties of a card under the address-book names, OBJECT_TYPE first; without all,
+// only those a list line shows (the kind, the names, the e-mail and the home page).
+QList<AddressBookProperty> vCardProperties(const VCardParser& parser, const VCardParser::Card& card,
+                                           bool all = true);
 // The list line of a card, from its properties.
 AddressBookEntry entryFromProperties(const QList<AddressBookProperty>& properties, qint64 id);

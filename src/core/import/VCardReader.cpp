@@ -12,8 +12,11 @@ constexpr int kOffsetBits = 40;
 VCardReader::VCardReader(const QStringList& copies, const QStringList& names)
     : m_copies(copies), m_names(names) {}
 
+VCardReader::~VCardReader() = default;
+
 QFile& VCardReader::file(int index) {
     if (m_open != index) {
+        m_parser.reset();
         m_file.close();
         m_open = -1;
         m_file.setFileName(m_copies.value(index));
@@ -27,6 +30,7 @@ QFile& VCardReader::file(int index) {
 
 QList<AddressBookEntry> VCardReader::entries() {
     QList<AddressBookEntry> entries;
+    m_parser.reset();
     for (int index = 0; index < m_copies.size(); ++index) {
         QFile& source = file(index);
         if (source.size() == 0)
@@ -37,7 +41,7 @@ QList<AddressBookEntry> VCardReader::entries() {
         VCardParser::Card card;
         const qsizetype before = entries.size();
         while (parser.next(card))
-            entries.append(entryFromProperties(vCardProperties(parser, card),
+            entries.append(entryFromProperties(vCardProperties(parser, card, false),
                                                (qint64(index) << kOffsetBits) | card.offset));
         if (entries.size() == before)
             throw QuillonError(
@@ -48,15 +52,25 @@ QList<AddressBookEntry> VCardReader::entries() {
 
 QList<AddressBookProperty> VCardReader::properties(const AddressBookEntry& entry) {
     const int index = int(entry.id >> kOffsetBits);
+    const qint64 offset = entry.id & ((qint64(1) << kOffsetBits) - 1);
     QFile& source = file(index);
-    if (!source.seek(entry.id & ((qint64(1) << kOffsetBits) - 1)))
-        throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                               .arg(m_names.value(index), source.errorString()));
-    // Line numbers in messages would be wrong from here; the card was read whole when listed.
-    VCardParser parser(source, m_names.value(index));
+    if (!m_parser || offset <= m_lastOffset) {
+        m_parser.reset();
+        if (!source.seek(offset))
+            throw QuillonError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
+                                   .arg(m_names.value(index), source.errorString()));
+        m_parser = std::make_unique<VCardParser>(source, m_names.value(index));
+    }
     VCardParser::Card card;
-    if (!parser.next(card))
+    do {
+        if (!m_parser->next(card))
+            card.offset = -1;
+    } while (card.offset >= 0 && card.offset < offset);
+    if (card.offset != offset) {
+        m_parser.reset();
         throw QuillonError(QStringLiteral("Die Datei „%1“ hat sich beim Lesen geändert.")
                                .arg(m_names.value(index)));
-    return vCardProperties(parser, card);
+    }
+    m_lastOffset = offset;
+    return vCardProperties(*m_parser, card);
 }
