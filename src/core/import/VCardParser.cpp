@@ -95,6 +95,7 @@ bool VCardParser::fill() {
 bool VCardParser::readPhysical(Line& line) {
     line.text.clear();
     line.oversize = false;
+    line.last = 0;
     if (m_atEnd)
         return false;
     line.offset = m_bufferStart + m_bufferPos;
@@ -117,6 +118,12 @@ bool VCardParser::readPhysical(Line& line) {
                                               "Binärdaten (Zeile %2).")
                                    .arg(m_sourceName)
                                    .arg(m_lineNumber + 1));
+        for (qsizetype i = length; i > 0; --i) {
+            if (begin[i - 1] != '\n' && begin[i - 1] != '\r') {
+                line.last = begin[i - 1];
+                break;
+            }
+        }
         if (2 * kMaxValueBytes - line.text.size() >= length)
             line.text.append(begin, length);
         else
@@ -143,8 +150,10 @@ bool VCardParser::nextLogical(Line& line) {
     const bool quotedPrintable = isQuotedPrintable(line.text);
     if (isLargeProperty(line.text))
         line.oversize = true;
+    // Whether the physical line read last ends in a soft break; told by its last character,
+    // which is known also when the line was too long to keep.
+    bool softBreak = quotedPrintable && line.last == '=';
     for (;;) {
-        const bool softBreak = quotedPrintable && line.text.endsWith('=');
         if (!readPhysical(m_pending))
             break;
         const bool folded =
@@ -153,12 +162,14 @@ bool VCardParser::nextLogical(Line& line) {
             m_havePending = true;
             break;
         }
-        if (softBreak)
-            line.text.chop(1);
+        const bool joined = softBreak;
+        softBreak = quotedPrintable && m_pending.last == '=';
         if (line.oversize)
             continue;
+        if (joined)
+            line.text.chop(1);
         const QByteArrayView more =
-            softBreak ? QByteArrayView(m_pending.text) : QByteArrayView(m_pending.text).sliced(1);
+            joined ? QByteArrayView(m_pending.text) : QByteArrayView(m_pending.text).sliced(1);
         if (line.text.size() + more.size() > kMaxValueBytes || m_pending.oversize)
             line.oversize = true;
         else

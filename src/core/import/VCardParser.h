@@ -55,6 +55,7 @@ private:
         qint64 offset = 0;
         int number = 0;
         bool oversize = false;
+        char last = 0; // of the physical line read last, line ends left aside
     };
     bool fill();
     bool readPhysical(Line& line);

@@ -182,6 +182,12 @@ private slots:
         QTest::newRow("photo and a megabyte-long note are passed over")
             << card("3.0", photo + "FN:Foto\r\n" + folded + "x\r\nEMAIL:f@x.de\r\n")
             << Expected{"DISPLAY_NAME=Foto", "EMAIL_ADDRESS=f@x.de", "COMMENT=", "[PHOTO]="};
+        QByteArray longNote = "NOTE;ENCODING=QUOTED-PRINTABLE:";
+        for (int i = 0; i < 2000; ++i)
+            longNote += QByteArray(60, 'q') + "=\r\n";
+        QTest::newRow("2.1 quoted-printable note over 64 KB is passed over to its end")
+            << card("2.1", longNote + "q\r\nFN:Nach der Notiz\r\n")
+            << Expected{"DISPLAY_NAME=Nach der Notiz", "COMMENT="};
         QTest::newRow("4.0 KIND:group is a list")
             << card("4.0", "KIND:group\r\nFN:Familie\r\nMEMBER:urn:uuid:1\r\n")
             << Expected{"OBJECT_TYPE=8", "DISPLAY_NAME=Familie"};
