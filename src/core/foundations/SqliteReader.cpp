@@ -43,7 +43,9 @@ void SqliteReader::snapshot(const QString& source, const QString& target) {
             QStringLiteral("Die Datei „%1“ gibt es nicht.").arg(QFileInfo(source).fileName()));
     if (!isDatabaseFile(source))
         throw QuillonError(damaged(source, QStringLiteral("der Dateikopf fehlt")));
-    QFile::remove(target);
+    // A journal left by an earlier copy would otherwise be played into the new one.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
     Connection from;
     Connection to;
     const QByteArray sourceName = QFile::encodeName(source);
