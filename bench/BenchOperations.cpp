@@ -1,6 +1,7 @@
 #include "BenchOperations.h"
 
 #include "AddressGenerator.h"
+#include "VCardData.h"
 #include "core/definitions/Backup.h"
 #include "core/definitions/DatabaseSession.h"
 #include "core/definitions/Databases.h"
@@ -11,6 +12,8 @@
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
 #include "core/foundations/UserDialogs.h"
+#include "core/import/AddressBook.h"
+#include "core/import/AddressBookImport.h"
 #include "core/import/TextImport.h"
 #include "core/letters/MergeData.h"
 #include "core/letters/OdtMerge.h"
@@ -105,6 +108,11 @@ void readFirstScreen(RecordGridModel& model, int rows) {
 }
 
 const QString kMissingText = QStringLiteral("Quxqux");
+
+// The address book is 100 000 vCards, fewer when fewer records are asked for.
+qint64 vCardCount(const Context& c) {
+    return std::min(c.records, 100000);
+}
 
 Steps stepsFor(const QString& name) {
     if (name == u"open")
@@ -337,6 +345,29 @@ Steps stepsFor(const QString& name) {
                     if (!Databases::remove(c.folders(), QStringLiteral("ziel.ini")).isEmpty())
                         throw QuillonError(QStringLiteral("Dateien blieben zurück."));
                 }};
+    if (name == u"vcard-list" || name == u"vcard-import")
+        return {[import = name == u"vcard-import"](Context& c) {
+                    const QString book = c.dir + QStringLiteral("/adressen.vcf");
+                    if (!QFile::exists(book))
+                        VCardData::writeFile(book, vCardCount(c));
+                    if (import) {
+                        c.closeDatabase();
+                        QFile::remove(c.dir + QStringLiteral("/Data/database.DB"));
+                        c.table();
+                    }
+                },
+                [import = name == u"vcard-import"](Context& c) {
+                    // As the window does it: copy, list, then import every entry.
+                    const auto reader = AddressBook::open(c.dir + QStringLiteral("/adressen.vcf"),
+                                                          c.dir + QStringLiteral("/Kopien"));
+                    const QList<AddressBookEntry> entries = reader->entries();
+                    qint64 count = entries.size();
+                    if (import)
+                        count = AddressBookImport::importEntries(c.table(), *reader, entries);
+                    if (count != vCardCount(c))
+                        throw QuillonError(
+                            QStringLiteral("%1 statt %2 Adressen").arg(count).arg(vCardCount(c)));
+                }};
     throw QuillonError(QStringLiteral("unbekannte Operation %1").arg(name));
 }
 
@@ -399,6 +430,10 @@ const std::vector<BenchOperation>& benchOperations() {
         {"delete-db", "Datenbank löschen", "≤ 0,2 s", 0.2},
         {"merge-data", "Seriendatei für N/10 markierte", "≤ 0,5 s", 0.5},
         {"letter", "Serienbrief-Dokument für 1 000 Datensätze", "≤ 3 s", 3.0},
+        {"vcard-list", "Adressbuch auflisten: 100 000 vCards 3.0, jede zehnte mit Foto",
+         "≤ 2 s, ≤ 150 MB", 2.0, 150},
+        {"vcard-import", "Adressbuch importieren: 100 000 vCards (kopieren, auflisten, anfügen)",
+         "≤ 3 s, ≤ 150 MB", 3.0, 150},
     };
     return operations;
 }

@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "AddressBookCommands.h"
 #include "BackupCommands.h"
 #include "DatabaseCommands.h"
 #include "LetterCommands.h"
@@ -235,6 +236,10 @@ const QList<CliCommand>& cliCommands() {
         {QStringLiteral("transfer"),
          QStringLiteral("transfer QUELL-TABELLENLISTE [--marked] [--map ZIELFELD=QUELLFELD,...]"),
          cliTransfer},
+        {QStringLiteral("import-vcard"), QStringLiteral("import-vcard DATEI|ORDNER"),
+         cliImportVCard},
+        {QStringLiteral("import-addressbook"), QStringLiteral("import-addressbook [DATEI]"),
+         cliImportAddressBook},
     };
     return commands;
 }

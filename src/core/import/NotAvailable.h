@@ -10,9 +10,4 @@ inline QString tableFileImport() {
                           "Version noch nicht verfügbar.");
 }
 
-inline QString addressBookImport() {
-    return QStringLiteral(
-        "Der Import aus dem Adressbuch ist in dieser Version noch nicht verfügbar.");
-}
-
 } // namespace NotAvailable

@@ -1,21 +1,23 @@
 #include "ui/import/ImportWindows.h"
 
 #include "core/foundations/UserDialogs.h"
-#include "core/import/NotAvailable.h"
 #include "ui/foundations/MainCommands.h"
 #include "ui/foundations/WindowContext.h"
 #include "ui/import/TImportForm.h"
+#include "ui/import/TWabForm.h"
 #include "ui/import/TWizardImportForm.h"
 
 void ImportWindows::registerCommands(MainCommands& commands, const WindowContext& context,
                                      QWidget* owner) {
     auto* wizard = new TWizardImportForm(context, owner);
     auto* form = new TImportForm(context, owner);
-    commands.define(CommandId::ImportDelimiterDatei1Click, [&context, wizard, form] {
+    auto* addressBook = new TWabForm(context, owner);
+    commands.define(CommandId::ImportDelimiterDatei1Click, [&context, wizard, form, addressBook] {
         if (wizard->exec() != QDialog::Accepted)
             return;
         if (wizard->addressBookChosen()) {
-            context.dialogs.information(NotAvailable::addressBookImport());
+            addressBook->exec();
+            context.status.showRecordCount();
             return;
         }
         form->exec();

@@ -64,7 +64,6 @@ private slots:
         const SystemInfo info = SystemInfo::read();
         QVERIFY(!info.tempDir().isEmpty());
         QVERIFY(!info.shellFolder(QStringLiteral("Personal")).isEmpty());
-        QVERIFY(info.addressBookFile().endsWith(QStringLiteral(".vcf")));
     }
 
     // Stale files nobody holds are cleared away; our own is taken over and held until

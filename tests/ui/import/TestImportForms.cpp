@@ -62,7 +62,7 @@ struct Fixture : MainWindowFixture {
 class TestImportForms : public QObject {
     Q_OBJECT
 private slots:
-    // Weiter needs a choice; the address book says it is not there yet.
+    // Weiter needs a choice; the address book opens its own window.
     void wizardChoices() {
         Fixture f;
         f.runImport([](QWidget* wizard) {
@@ -70,13 +70,17 @@ private slots:
             QVERIFY(wizard->isVisible());
         });
         QCOMPARE(f.dialogs.texts(), QStringList{"Bitte zuerst eine Auswahl treffen!"});
-        f.runImport([](QWidget* wizard) {
+        bool addressBookShown = false;
+        f.runImport([&](QWidget* wizard) {
             wizard->findChild<QRadioButton*>(QStringLiteral("OutlookRadioButton"))
                 ->setChecked(true);
+            Fixture::whenShown(QStringLiteral("WabForm"), [&](QWidget* form) {
+                addressBookShown = true;
+                Fixture::click(form, "CloseButton");
+            });
             Fixture::click(wizard, "WeiterBitBtn");
         });
-        QCOMPARE(f.dialogs.shown.size(), 2);
-        QVERIFY(f.dialogs.shown[1].text.contains(QStringLiteral("noch nicht verfügbar")));
+        QVERIFY(addressBookShown);
         // The choice stays for the next showing.
         f.runImport([](QWidget* wizard) {
             QVERIFY(wizard->findChild<QRadioButton*>(QStringLiteral("OutlookRadioButton"))
