@@ -613,6 +613,21 @@ void Table::refresh() {
     notifyDataSet();
 }
 
+void Table::refreshAfterChangeOf(const QString& field) {
+    requireBrowse();
+    const int position = chosenIndex();
+    bool ordered = false;
+    if (position >= 0)
+        for (const QString& name : m_indexes[position].fieldNames())
+            ordered = ordered || SameTextIgnoringCase(name, field);
+    if (m_filtered || ordered)
+        return refresh();
+    const Bookmark current = bookmark();
+    m_currentKey = -1;
+    locate(current);
+    notifyDataSet();
+}
+
 void Table::first() {
     requireBrowse();
     setPosition(m_keys.empty() ? -1 : 0);
