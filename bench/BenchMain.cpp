@@ -185,6 +185,8 @@ Measured measure(const BenchOperation& op, const QString& self, const QString& w
 // The sqlite3 shell doing the same bulk transfer, timed as a whole process.
 double measureShell(const BenchOperation& op, const QString& dir, const QString& pristine,
                     const QString& csv, int runs) {
+    const bool marking = op.compare == BenchOperation::Compare::ShellMark;
+    const bool unmark = marking && QLatin1String(op.name) == QLatin1String("unmark-all");
     const QString db = dir + QStringLiteral("/shell.db");
     std::vector<double> times;
     // A conversion that takes minutes runs once, without a warm-up run.
@@ -212,6 +214,15 @@ double measureShell(const BenchOperation& op, const QString& dir, const QString&
                       QStringLiteral("CREATE TABLE t(%1);").arg(columns.join(u','))});
             command = {QStringLiteral("sqlite3"), QStringLiteral("-cmd"),
                        QStringLiteral(".mode csv"), db, QStringLiteral(".import %1 t").arg(csv)};
+        } else if (marking) {
+            // The generated table, with every record marked before it is unmarked.
+            QFile::remove(db);
+            QFile::copy(pristine + QStringLiteral("/Data/database.DB"), db);
+            if (unmark)
+                runChild({QStringLiteral("sqlite3"), db,
+                          QStringLiteral("UPDATE records SET Selected = 1;")});
+            command = {QStringLiteral("sqlite3"), db,
+                       QStringLiteral("UPDATE records SET Selected = %1;").arg(unmark ? 0 : 1)};
         } else if (op.compare == BenchOperation::Compare::ShellTransfer) {
             // An empty table of the source's shape, then the same columns copied in one go.
             const QString source = pristine + QStringLiteral("/Data/database.DB");

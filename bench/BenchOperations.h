@@ -6,7 +6,7 @@
 
 // The operations the benchmark times. The parent lists them; a child process runs one.
 struct BenchOperation {
-    enum class Compare { None, ShellImport, ShellExport, CopyFiles, ShellTransfer, Soffice };
+    enum class Compare { None, ShellImport, ShellExport, CopyFiles, ShellTransfer, Soffice, ShellMark };
     const char* name;
     const char* title;
     const char* target;

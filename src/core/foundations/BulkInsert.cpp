@@ -175,9 +175,14 @@ void BulkInsert::setLogical(int slot, bool value) {
 namespace {
 
 // QStringView::toUtf8 without a new array for every value: the slot's array is reused.
-void encodeUtf8(QStringView text, QByteArray& out) {
-    out.resize(text.size() * 3);
-    auto* p = reinterpret_cast<unsigned char*>(out.data());
+// Encodes into the buffer, which only ever grows, and gives the length of the encoding: a
+// large import encodes every value of every record, and sizing the buffer twice per value
+// cost as much as the encoding.
+qsizetype encodeUtf8(QStringView text, QByteArray& out) {
+    if (out.size() < text.size() * 3)
+        out.resize(text.size() * 3);
+    char* const start = out.data();
+    auto* p = reinterpret_cast<unsigned char*>(start);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t u = text[i].unicode();
@@ -206,7 +211,7 @@ void encodeUtf8(QStringView text, QByteArray& out) {
         *p++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
         *p++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
     }
-    out.resize(reinterpret_cast<char*>(p) - out.data());
+    return reinterpret_cast<char*>(p) - start;
 }
 
 } // namespace
@@ -229,7 +234,7 @@ void BulkInsert::setText(int slot, QStringView text) {
         const int limit = field.kind == FieldKind::Picture ? 2 : field.size;
         if (field.kind != FieldKind::Memo && text.size() > limit)
             refuse();
-        encodeUtf8(text, s.text);
+        s.length = encodeUtf8(text, s.text);
         s.bound = Slot::Bound::Text;
         return;
     }
@@ -270,6 +275,7 @@ void BulkInsert::setText(int slot, QStringView text) {
         if (!FieldValues::parseDate(value, &v))
             refuse();
         s.text = v.toString(Qt::ISODate).toUtf8();
+        s.length = s.text.size();
         s.bound = Slot::Bound::Text;
         return;
     }
@@ -278,6 +284,7 @@ void BulkInsert::setText(int slot, QStringView text) {
         if (!FieldValues::parseTime(value, &v))
             refuse();
         s.text = v.toString(QStringLiteral("hh:mm:ss")).toUtf8();
+        s.length = s.text.size();
         s.bound = Slot::Bound::Text;
         return;
     }
@@ -319,7 +326,7 @@ void BulkInsert::bindRow(sqlite3_stmt* statement, int firstColumn, const std::ve
             break;
         case Slot::Bound::Text:
             sqlite3_bind_text(statement, column, slot.text.constData(),
-                              static_cast<int>(slot.text.size()), SQLITE_STATIC);
+                              static_cast<int>(slot.length), SQLITE_STATIC);
             break;
         }
     }

@@ -92,7 +92,8 @@ private:
         enum class Bound { Null, Integer, Real, Text } bound = Bound::Null;
         qint64 integer = 0;
         double real = 0;
-        QByteArray text;
+        QByteArray text; // its first length bytes are the value
+        qsizetype length = 0;
     };
 
     Table& m_table;

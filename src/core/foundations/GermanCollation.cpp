@@ -4,7 +4,9 @@
 
 #include <QChar>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -137,9 +139,26 @@ int collate(void*, int lengthA, const void* a, int lengthB, const void* b) {
 namespace GermanCollation {
 
 int compare(QByteArrayView a, QByteArrayView b) {
+    // Building an index over a million names compares many equal ones and many that differ
+    // within plain ASCII letters; both are settled here without walking folded letters.
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
+        return 0;
     const auto& table = latinTable();
-    FoldedLetters left(a, table);
-    FoldedLetters right(b, table);
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    for (; at < common; ++at) {
+        if ((x[at] | y[at]) >= 0x80)
+            break;
+        if (x[at] != y[at] && table[x[at]].first != table[y[at]].first)
+            return table[x[at]].first < table[y[at]].first ? -1 : 1;
+    }
+    if (at == common && a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    // From the first letter beyond ASCII on (the plain letters before it are equal).
+    FoldedLetters left(a.sliced(at), table);
+    FoldedLetters right(b.sliced(at), table);
     for (;;) {
         const long long x = left.next();
         const long long y = right.next();

@@ -405,11 +405,28 @@ void Table::ensureOrderIndex() {
     const int position = chosenIndex();
     if (position < 0 || (m_indexes[position].primary && m_rowidField >= 0))
         return;
+    bool exists = false;
+    forEachRow(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+               {sqlIndexName(m_indexes[position], position)}, [&](sqlite3_stmt*) {
+                   exists = true;
+                   return false;
+               });
+    if (exists)
+        return;
+    // Building the index sorts every key of the table: with room for the keys of a large
+    // table the sort writes and merges fewer runs through temporary files.
+    qint64 cacheSize = 0;
+    forEachRow(QStringLiteral("PRAGMA cache_size"), {}, [&](sqlite3_stmt* row) {
+        cacheSize = sqlite3_column_int64(row, 0);
+        return false;
+    });
+    exec(m_db, QStringLiteral("PRAGMA cache_size = -32768;"));
     try {
         execute(indexStatement(m_fields, m_indexes[position], position));
     } catch (const QuillonError&) {
         // A file that cannot be written still gives the order, sorted without the index.
     }
+    exec(m_db, QStringLiteral("PRAGMA cache_size = %1;").arg(cacheSize));
 }
 
 void Table::setAsideOutdatedIndexes() {
@@ -609,6 +626,21 @@ void Table::refresh() {
     requireBrowse();
     const Bookmark current = bookmark();
     reloadKeys();
+    locate(current);
+    notifyDataSet();
+}
+
+void Table::refreshAfterChangeOf(const QString& field) {
+    requireBrowse();
+    const int position = chosenIndex();
+    bool ordered = false;
+    if (position >= 0)
+        for (const QString& name : m_indexes[position].fieldNames())
+            ordered = ordered || SameTextIgnoringCase(name, field);
+    if (m_filtered || ordered)
+        return refresh();
+    const Bookmark current = bookmark();
+    m_currentKey = -1;
     locate(current);
     notifyDataSet();
 }

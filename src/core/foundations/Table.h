@@ -97,6 +97,10 @@ public:
     // Reloads the keys after changes made beside the cursor (set-based commands), staying
     // on the same record when it still passes.
     void refresh();
+    // The same after set-based changes of that one field only: when neither the filter nor
+    // the order can depend on it, the keys are kept instead of read again (a pass over
+    // every record of a large table).
+    void refreshAfterChangeOf(const QString& field);
 
     // Hands the values of every record that passes the active filter to the callback, in the
     // cursor's order, read through one statement; stops when the callback returns false.

@@ -143,9 +143,26 @@ QString prepareLine(const QString& line) {
 
 void splitWords(QStringView line, QStringView delimiters, std::vector<QStringView>& words) {
     words.clear();
-    const DelimiterSet set(delimiters);
     const qsizetype length = line.size();
     qsizetype i = 0;
+    if (delimiters.size() == 1) {
+        // The usual single delimiter: the end of each word is found by the library's
+        // vectorised search instead of a test per character.
+        const QChar delimiter = delimiters.front();
+        while (i < length) {
+            while (i < length && line[i] == delimiter)
+                ++i;
+            if (i == length)
+                break;
+            qsizetype end = line.indexOf(delimiter, i);
+            if (end < 0)
+                end = length;
+            words.push_back(line.mid(i, end - i));
+            i = end;
+        }
+        return;
+    }
+    const DelimiterSet set(delimiters);
     while (i < length) {
         while (i < length && set.contains(line[i]))
             ++i;

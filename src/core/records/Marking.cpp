@@ -74,15 +74,15 @@ void toEnd(Table& table) {
     table.next();
 }
 
-// Runs the work and brings the cursor's keys up to date with what it changed, also when
-// it failed midway.
+// Runs the work, which changes the marks only, and brings the cursor's keys up to date
+// with what it changed, also when it failed midway.
 template <typename Work> auto refreshedAfter(Table& table, Work work) {
     try {
         auto result = work();
-        table.refresh();
+        table.refreshAfterChangeOf(kSelected);
         return result;
     } catch (...) {
-        table.refresh();
+        table.refreshAfterChangeOf(kSelected);
         throw;
     }
 }
@@ -137,7 +137,12 @@ Result unmarkAll(Table& table, const Progress& progress) {
     TableWork::requireOpen(table);
     TableWork::postPending(table);
     TableWork::ControlsPause pause(table);
-    table.setFiltered(false);
+    // Switching an unfiltered table off again would only read every key once more; it
+    // stands on its first record all the same.
+    if (table.filtered())
+        table.setFiltered(false);
+    else
+        table.first();
     table.setFilter(QString());
     const Result result = refreshedAfter(table, [&] {
         Result done;

@@ -13,26 +13,26 @@
 
 namespace {
 
-// The word processor reads the merge data file as Windows-1252; names it cannot hold whole
-// are worth a word before the user looks at the letters.
-void noteReplacements(UserDialogs& dialogs, const MergeData& written) {
-    if (const QString note = MergeDataFile::replacementNote(written); !note.isEmpty())
-        dialogs.information(note);
-}
-
 // Writes the merge data file of the marked records; false when there was nothing to write.
-bool writeMergeData(const WindowContext& context, MergeData& data) {
+// Only a merge needs the records afterwards: without one the file is written as they are
+// read. The word processor reads the file as Windows-1252; names it cannot hold whole are
+// worth a word before the user looks at the letters.
+bool writeMergeData(const WindowContext& context, MergeData* data) {
     bool written = false;
+    MergeData::Replacements replaced;
     {
         WaitCursor wait;
         QStringList problems;
         written = WriteSerienbriefFile(*context.activeTable(), context.session.profileLines(),
-                                       context.folders, problems, &data);
+                                       context.folders, problems, data, &replaced);
         for (const QString& problem : problems)
             context.dialogs.error(problem);
     }
     context.status.showRecordCount();
-    noteReplacements(context.dialogs, data);
+    const QString note =
+        data ? MergeDataFile::replacementNote(*data) : MergeDataFile::replacementNote(replaced);
+    if (!note.isEmpty())
+        context.dialogs.information(note);
     return written;
 }
 
@@ -52,8 +52,7 @@ void showTableAgain(const WindowContext& context) {
 
 void LetterPaths::newLetterFromTemplate(const WindowContext& context, TemplateKind kind,
                                         TVorlageWizzard& explanation) {
-    MergeData data;
-    const bool written = writeMergeData(context, data);
+    const bool written = writeMergeData(context, nullptr);
     QString filter;
     switch (kind) {
     case TemplateKind::Labels:
@@ -78,7 +77,7 @@ void LetterPaths::newLetterFromTemplate(const WindowContext& context, TemplateKi
 
 void LetterPaths::openOwnDocument(const WindowContext& context) {
     MergeData data;
-    const bool written = writeMergeData(context, data);
+    const bool written = writeMergeData(context, &data);
     QString chosen;
     {
         // The catalogued templates are out of the list while the user picks a document.

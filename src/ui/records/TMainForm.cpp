@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -426,6 +427,8 @@ void TMainForm::DBGrid1TitleClick(int column) {
             // An order over a million records takes a moment, more so when its index has to be
             // built first after a bulk change.
             WaitCursor wait;
+            setStatusText(QStringLiteral("Sortiere nach „%1“ …").arg(field.name));
+            const auto clearStatus = qScopeGuard([this] { setStatusText(QString()); });
             const bool sortedByIt = m_model->isHighlighted(column);
             m_model->clearHighlights();
             if (sortedByIt) {

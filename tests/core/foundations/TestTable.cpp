@@ -176,6 +176,14 @@ private slots:
                                    << "Weiß" << 0;
         QTest::newRow("shorter first") << "Mai"
                                        << "Maier" << -1;
+        QTest::newRow("case aside, a later letter decides") << "meiER"
+                                                            << "Meiet" << -1;
+        QTest::newRow("shorter in another case") << "Maier"
+                                                 << "maie" << 1;
+        QTest::newRow("plain letters, then an umlaut") << "Mull"
+                                                       << "Müller" << -1;
+        QTest::newRow("plain letters, then sharp s") << "Strass"
+                                                     << "Straße" << -1;
     }
     void dictionaryComparison() {
         QFETCH(QString, a);

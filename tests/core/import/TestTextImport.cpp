@@ -129,6 +129,7 @@ private slots:
         row("doubled quotes lose one each end", "\"\"x\"\";y", ";", {"\"x\"", "y", ""});
         row("lone quote", "\";x", ";", {"", "x", ""});
         row("blank word", "x; ;z", ";", {"x", "", "z"});
+        row("one delimiter beyond ASCII", "§x§§y§z§", "§", {"x", "y", "z"});
     }
     void fieldExtraction() {
         QFETCH(QString, line);

@@ -162,6 +162,56 @@ private slots:
         QVERIFY(!own.table.filtered());
     }
 
+    // Written as the records are read or from the collected records: the same bytes, the
+    // same note on replaced characters.
+    void streamedFileEqualsTheCollectedOne() {
+        OwnTable own({QStringLiteral("Anrede"), QStringLiteral("Name")});
+        own.add(true, {"Frau", "Ωmega"});
+        own.add(false, {"Herr", "Ungewählt"});
+        own.add(true, {"", "Grüße € 😀"});
+        own.add(true, {"Herr", "Meier"});
+        MergeData::Replacements replaced;
+        QStringList problems;
+        QVERIFY(::WriteSerienbriefFile(own.table, own.profile, own.folders, problems, nullptr,
+                                       &replaced));
+        const QByteArray streamed = own.file();
+        MergeData data;
+        QVERIFY(::WriteSerienbriefFile(own.table, own.profile, own.folders, problems, &data));
+        QCOMPARE(streamed, data.fileBytes());
+        QCOMPARE(own.file(), streamed);
+        QCOMPARE(replaced.values, 2);
+        QCOMPARE(replaced.records, 2);
+        QCOMPARE(MergeDataFile::replacementNote(replaced), MergeDataFile::replacementNote(data));
+        QVERIFY(problems.isEmpty());
+    }
+
+    // A disk that fills up after part of a long file was written keeps the old file.
+    void diskFullMidwayKeepsTheOldFile() {
+        OwnTable own({QStringLiteral("Name")});
+        own.table.beginTransaction();
+        for (int i = 0; i < 20000; ++i)
+            own.add(true, {QStringLiteral("Name mit etwas Text, Nummer %1").arg(i)});
+        own.table.commit();
+        own.installation.writeFile(QStringLiteral("MyLetters/Serienbrief.txt"), {"alt"});
+        const QDir letters(own.installation.lettersDir());
+        const QStringList files = letters.entryList(QDir::Files);
+        bool written = true;
+        {
+            DiskFault full(own.installation.lettersDir(), DiskFault::Kind::Full,
+                           DiskFault::Means::Mount, 300 * 1024);
+            QVERIFY(full.holds());
+            written = own.write();
+            QCOMPARE(own.file(), QByteArray("alt\r\n"));
+            QCOMPARE(letters.entryList(QDir::Files), files);
+        }
+        QVERIFY(!written);
+        QCOMPARE(own.dialogs.texts(), QStringList{MergeDataFile::cannotWriteMessage()});
+        QVERIFY(!own.table.filtered());
+        QCOMPARE(own.table.filter(), QStringLiteral("Selected='True'"));
+        QCOMPARE(own.table.recNo(), 0);
+        QVERIFY(!own.table.controlsDisabled());
+    }
+
     void fileInTheWayIsReported() {
         // A folder of that name stands for a file that cannot be replaced at all.
         OwnTable own({QStringLiteral("Name")});

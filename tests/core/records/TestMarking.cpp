@@ -129,6 +129,30 @@ private slots:
         QCOMPARE(m_table.recNo(), m_table.recordCount() - 1);
     }
 
+    // The marks decide this order, so the cursor's keys are read again after marking.
+    void anOrderByTheMarkFollowsTheMarking() {
+        Table table;
+        TableDefinition definition;
+        definition.addField(QStringLiteral("ID"), FieldKind::AutoInc, 0, false);
+        definition.addField(QStringLiteral("Selected"), FieldKind::Logical, 0, false);
+        definition.addField(QStringLiteral("Name"), FieldKind::Text, 20, false);
+        definition.addIndex(QStringLiteral("ID"), QStringLiteral("ID"), true);
+        definition.addIndex(QStringLiteral("Mark"), QStringLiteral("Selected"), false);
+        createAndOpen(table, m_installation.dataDir() + QStringLiteral("marken.DB"), definition);
+        addRecord(table, {{"Name", "A"}, {"Selected", "Wahr"}});
+        addRecord(table, {{"Name", "B"}, {"Selected", "Falsch"}});
+        table.setIndexName(QStringLiteral("Mark"));
+        table.first();
+        QCOMPARE(table.text(QStringLiteral("Name")), QStringLiteral("B"));
+        QCOMPARE(Marking::markByText(table, QStringLiteral("B")), 1);
+        table.first();
+        QCOMPARE(table.text(QStringLiteral("Name")), QStringLiteral("A"));
+        Marking::unmarkAll(table);
+        table.last();
+        QCOMPARE(table.text(QStringLiteral("Name")), QStringLiteral("B"));
+        closeAndReset(table);
+    }
+
     void unmarkAllRemovesTheFilterAndEveryMark() {
         useFilter(QStringLiteral("Ort='Berlin'"));
         const Marking::Result result = Marking::unmarkAll(m_table, m_record);

@@ -161,6 +161,53 @@ private slots:
         QCOMPARE(found, names);
     }
 
+    // The matching field as the search reports it, for a term in one long Ort text: the
+    // places around the eight-byte steps and the end of the text, and fields that cannot
+    // hold the term being left out while those that can are still looked at.
+    void matchingField_data() {
+        QTest::addColumn<QString>("ort");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("field");
+        const QString ort = QStringLiteral("abcdefgHIjklmnoxyz");
+        QTest::newRow("at the start") << ort << "ABC"
+                                      << "Ort";
+        QTest::newRow("across the first step") << ort << "ghij"
+                                               << "Ort";
+        QTest::newRow("at the end") << ort << "XYZ"
+                                    << "Ort";
+        QTest::newRow("longer than the rest") << ort << "xyza"
+                                              << "";
+        QTest::newRow("first letter repeated") << "mmmmmmmmmmmmmMmmx"
+                                               << "mmx"
+                                               << "Ort";
+        QTest::newRow("first byte not a letter") << "12-34 56 Ü-Weg"
+                                                 << "ü-weg"
+                                                 << "";
+        QTest::newRow("umlaut first, same case") << "12-34 56 Ü-Weg"
+                                                 << "Ü-WEG"
+                                                 << "Ort";
+        QTest::newRow("number field") << "Bonn"
+                                      << "6"
+                                      << "ID";
+        QTest::newRow("logical field") << "Bonn"
+                                       << "AHR"
+                                       << "Selected";
+        QTest::newRow("no field can hold it") << "Bonn"
+                                              << "Wahrheit"
+                                              << "";
+    }
+    void matchingField() {
+        QFETCH(QString, ort);
+        QFETCH(QString, term);
+        QFETCH(QString, field);
+        add(QStringLiteral("Zander"), ort, QStringLiteral("Wahr"));
+        RecordSearch search;
+        search.setTerm(term, nullptr);
+        m_table.last();
+        const RecordSearch::Result result = search.step(m_table);
+        QCOMPARE(result.hit ? m_table.fields()[result.field].name : QString(), field);
+    }
+
     void stateBetweenSteps() {
         RecordSearch search;
         search.setTerm(QStringLiteral("köln"), &m_table);

@@ -232,7 +232,14 @@ private slots:
         addRecords(*form->ActiveTable(),
                    {{"Meier", "", "Falsch"}, {"adler", "", "Falsch"}, {"Zander", "", "Falsch"}});
         const int name = columnOf(*form, QStringLiteral("Name"));
+        // While the order is built the status bar says so; afterwards it is clear again.
+        QStringList during;
+        const QMetaObject::Connection watch = connect(form->ActiveTable(), &Table::dataSetChanged,
+                                                      [&] { during.append(form->statusText()); });
         form->DBGrid1TitleClick(name);
+        disconnect(watch);
+        QCOMPARE(during, QStringList{QStringLiteral("Sortiere nach „Name“ …")});
+        QCOMPARE(form->statusText(), QString());
         QCOMPARE(form->ActiveTable()->indexName(), QStringLiteral("Name"));
         QVERIFY(form->gridModel()->isHighlighted(name));
         QCOMPARE(
