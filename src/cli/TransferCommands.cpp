@@ -6,7 +6,7 @@
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
 #include "core/foundations/TextHelpers.h"
-#include "core/import/NotAvailable.h"
+#include "core/import/TableFileImport.h"
 #include "core/import/TextImport.h"
 
 #include <QFileInfo>
@@ -54,8 +54,14 @@ int cliImport(CliContext& context) {
         if (!found)
             mapping.append({field, column, field});
     }
-    if (TextImport::isTableFile(path))
-        throw QuillonError(NotAvailable::tableFileImport());
+    if (TextImport::isTableFile(path)) {
+        const TableFileImport::Result result =
+            TableFileImport::ImportDataBase(table, path, mapping);
+        if (!result.note.isEmpty())
+            context.err << result.note << '\n';
+        context.out << records(result.added) << " importiert\n";
+        return 0;
+    }
     const TextImport::Result result =
         TextImport::ImportCVS(table, path, mapping, delimited ? delimiters : QStringLiteral(";"));
     context.out << records(result.added) << " importiert\n";
