@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QTime>
+#include <cstdio>
 #include <cstring>
 #include <shapefil.h>
 
@@ -113,6 +114,18 @@ QString numberText(QByteArrayView raw, int decimals) {
 
 void silent(const char*) {}
 
+// shapelib derives the file name from the table's base name and tries ".dbf" and ".DBF"
+// only; the file chosen may spell its extension in any case, so the table is opened by the
+// exact name given, read-only. Other files (its code-page file) are not read.
+thread_local const char* t_tablePath = nullptr;
+
+SAFile openExact(const char* name, const char*) {
+    const char* dot = std::strrchr(name, '.');
+    if (!t_tablePath || !dot || QByteArrayView(dot).compare(".dbf", Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return reinterpret_cast<SAFile>(std::fopen(t_tablePath, "rb"));
+}
+
 DBFHandle handle(void* dbf) {
     return static_cast<DBFHandle>(dbf);
 }
@@ -178,7 +191,11 @@ DbaseReader::DbaseReader(const QString& path) {
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.Error = silent;
-    m_dbf = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
+    hooks.FOpen = openExact;
+    const QByteArray encoded = QFile::encodeName(path);
+    t_tablePath = encoded.constData();
+    m_dbf = DBFOpenLL(encoded.constData(), "rb", &hooks);
+    t_tablePath = nullptr;
     if (!m_dbf || DBFGetRecordCount(handle(m_dbf)) < m_records) {
         if (m_dbf)
             DBFClose(handle(m_dbf));
