@@ -5,6 +5,7 @@
 #include "AddressGenerator.h"
 #include "BenchData.h"
 #include "BenchOperations.h"
+#include "TableFileData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -316,6 +317,14 @@ int main(int argc, char* argv[]) {
         BenchData::copyInstallation(QStringLiteral(QUILLON_SHIPPED_DIR), pristine);
         BenchData::fillDatabase(pristine, records, checkInterrupted);
         BenchData::writeDelimitedFile(csv, records, checkInterrupted);
+        const auto chosen = [&](const char* name) {
+            return only.isEmpty() || only.contains(QLatin1String(name));
+        };
+        if (chosen("import-dbase"))
+            TableFileData::writeDbaseFile(TableFileData::dbasePath(csv), records, checkInterrupted);
+        if (chosen("import-paradox"))
+            TableFileData::writeParadoxFile(TableFileData::paradoxPath(csv), records,
+                                            checkInterrupted);
         checkInterrupted();
         out << "Daten: " << records << " Adressen erzeugt in " << seconds(timer.elapsed() / 1000.0)
             << "\n\n";
@@ -324,6 +333,8 @@ int main(int argc, char* argv[]) {
                "|---|---|---|---|---|---|---|\n";
         out.flush();
         bool allMet = true;
+        // The text import's median, the measure of the table-file imports.
+        std::optional<double> textImport;
         for (const BenchOperation& op : benchOperations()) {
             if (!only.isEmpty() && !only.contains(QString::fromLatin1(op.name)))
                 continue;
@@ -334,7 +345,20 @@ int main(int argc, char* argv[]) {
             QString shell = QStringLiteral("–");
             QString ratio = QStringLiteral("–");
             bool met = true;
-            if (op.compare != BenchOperation::Compare::None) {
+            if (QLatin1String(op.name) == u"import")
+                textImport = measured.median;
+            if (op.compare == BenchOperation::Compare::TextImport) {
+                if (!textImport) {
+                    QDir(work).removeRecursively();
+                    BenchData::copyInstallation(pristine, work);
+                    textImport = measure(*findBenchOperation(QStringLiteral("import")), self, work,
+                                         pristine, csv, records, int(runs))
+                                     .median;
+                }
+                shell = QStringLiteral("Textimport: ") + seconds(*textImport);
+                ratio = QString::number(measured.median / *textImport, 'f', 2);
+                met = measured.median <= op.targetRatio * *textImport;
+            } else if (op.compare != BenchOperation::Compare::None) {
                 const double shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
                 shell = (op.compare == BenchOperation::Compare::CopyFiles ? QStringLiteral("cp: ")
                                                                           : QString()) +
