@@ -21,9 +21,12 @@ constexpr qint64 kJulianOffset = 1721425;
     throw QuillonError(TableFiles::invalidFormat());
 }
 
+// Every read of the header goes through here, so none can reach past what the file held.
 quint16 little16(const QByteArray& bytes, qsizetype at) {
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return quint16(u[0] | u[1] << 8);
+    if (at < 0 || at + 2 > bytes.size())
+        invalid();
+    return quint16(static_cast<unsigned char>(bytes.at(at)) |
+                   static_cast<unsigned char>(bytes.at(at + 1)) << 8);
 }
 
 qint16 littleSigned16(const QByteArray& bytes, qsizetype at) {
@@ -93,6 +96,8 @@ ParadoxReader::ParadoxReader(const QString& path) : m_file(path) {
     const int version = static_cast<unsigned char>(start[0x39]);
     // From Paradox 4 on the header has a second part, with the code page, before the fields.
     const bool extended = version >= 5;
+    if (extended && start.size() < 0x78)
+        invalid();
     // Unencrypted tables have no key in either word (newer ones fill the first with
     // 0xFF00FF00); pxlib would decrypt any other value, on a damaged file endlessly.
     const quint32 firstKey = little32(start, 0x25);
@@ -107,8 +112,6 @@ ParadoxReader::ParadoxReader(const QString& path) : m_file(path) {
         invalid();
     const qint64 blockSize = qint64(blockKilobytes) * 1024;
     const int fieldInfo = extended ? 0x78 : 0x58;
-    if (extended && start.size() < 0x78)
-        invalid();
     if (fieldCount < 1 || fieldCount > 255 || m_recordSize < 1 ||
         m_recordSize > blockSize - kBlockHeader || headerSize < fieldInfo + 2 * fieldCount ||
         headerSize > fileSize)
