@@ -177,6 +177,48 @@ private slots:
                  QStringLiteral("Import: 2 von 3")); // the deleted record counts as read
     }
 
+    // Memo text comes from the memo file of the table's kind: dBase III runs to an end mark,
+    // dBase IV and FoxPro store the length (little- and big-endian) before the text.
+    void memoFiles_data() {
+        QTest::addColumn<char>("version");
+        QTest::addColumn<QString>("memoName");
+        QTest::addColumn<QByteArray>("memo");
+        const QByteArray text("Zeile 1\r\nZeile \x84");
+        QByteArray dbase3(512, '\0');
+        dbase3 += text + "\x1A\x1A";
+        QByteArray dbase4(512, '\0');
+        dbase4[20] = 0; // block length 512, little-endian
+        dbase4[21] = 2;
+        dbase4 += QByteArray("\xFF\xFF\x08\x00", 4) + QByteArray(1, char(8 + text.size())) +
+                  QByteArray(3, '\0') + text;
+        QByteArray foxPro(64, '\0');
+        foxPro[7] = 64; // block length 64, big-endian
+        foxPro += QByteArray("\0\0\0\1\0\0\0", 7) + QByteArray(1, char(text.size())) + text;
+        QTest::newRow("dBase III") << '\x83' << "m.DBT" << dbase3;
+        QTest::newRow("dBase IV") << '\x8B' << "m.dbt" << dbase4;
+        QTest::newRow("FoxPro") << '\xF5' << "M.FPT" << foxPro;
+    }
+    void memoFiles() {
+        QFETCH(char, version);
+        QFETCH(QString, memoName);
+        QFETCH(QByteArray, memo);
+        Fixture f;
+        const QString source = f.path(QStringLiteral("m.dbf"));
+        TableFileWriters::writeDbase(source, {{"NAME", 'C', 8}, {"NOTIZ", 'M', 10}},
+                                     {{"a", "1"}, {"b", ""}}, "LDID/2");
+        QByteArray bytes = readAll(source);
+        bytes[0] = version;
+        writeAll(source, bytes);
+        writeAll(f.path(memoName), memo);
+        f.run(source, Fixture::straight(2));
+        QCOMPARE(f.rows(2), (QStringList{"a|Zeile 1\r\nZeile ä", "b|"}));
+
+        // A pointer beyond the memo file is refused, not followed.
+        writeAll(f.path(memoName), memo.left(60));
+        QVERIFY_THROWS_EXCEPTION(QuillonError, f.run(source, Fixture::straight(2)));
+        QCOMPARE(f.table.recordCount(), 2);
+    }
+
     // Text is decoded by the table's own code-page marker; an unknown marker falls back to
     // Windows-1252 and says so.
     void codePages_data() {
