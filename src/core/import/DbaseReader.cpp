@@ -123,7 +123,11 @@ SAFile openExact(const char* name, const char*) {
     const char* dot = std::strrchr(name, '.');
     if (!t_tablePath || !dot || QByteArrayView(dot).compare(".dbf", Qt::CaseInsensitive) != 0)
         return nullptr;
-    return reinterpret_cast<SAFile>(std::fopen(t_tablePath, "rb"));
+    FILE* file = std::fopen(t_tablePath, "rb");
+    // Records are read one after the other: a large buffer turns them into few reads.
+    if (file)
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    return reinterpret_cast<SAFile>(file);
 }
 
 DBFHandle handle(void* dbf) {
@@ -306,7 +310,8 @@ QString DbaseReader::text(int index) const {
     const QByteArrayView raw(data, field.length);
     switch (field.type) {
     case 'C':
-        return CodePages::decode(raw, m_codePage);
+        // Character fields are padded with blanks, which the text form drops anyway.
+        return CodePages::decode(trimmedBytes(raw), m_codePage);
     case 'N':
     case 'F':
         return numberText(raw, field.decimals);
