@@ -208,8 +208,8 @@ Steps stepsFor(const QString& name) {
                     for (TextImport::MappingEntry& entry : mapping)
                         entry.column = QString::number(
                             AddressGenerator::columns().indexOf(entry.fieldName) + 1);
-                    const QString source = dbase ? TableFileData::dbasePath(c.csv)
-                                                 : TableFileData::paradoxPath(c.csv);
+                    const QString source =
+                        dbase ? TableFileData::dbasePath(c.csv) : TableFileData::paradoxPath(c.csv);
                     const TableFileImport::Result result =
                         TableFileImport::ImportDataBase(c.table(), source, mapping);
                     if (result.added != c.records)
@@ -390,8 +390,8 @@ const std::vector<BenchOperation>& benchOperations() {
         {"mark-text-miss", "Markieren nach Text ohne Treffer", "≤ 2 s", 2.0},
         {"import", "Import der Textdatei, 13 Felder", "≤ 1,0 × sqlite3 .import", 0, 0,
          C::ShellImport},
-        {"import-dbase", "Import einer dBase-Tabelle, 13 Felder", "≤ 1,5 × Textimport, ≤ 100 MB",
-         0, 100, C::TextImport, 1.5},
+        {"import-dbase", "Import einer dBase-Tabelle, 13 Felder", "≤ 1,5 × Textimport, ≤ 100 MB", 0,
+         100, C::TextImport, 1.5},
         {"import-paradox", "Import einer Paradox-Tabelle, 13 Felder",
          "≤ 1,5 × Textimport, ≤ 100 MB", 0, 100, C::TextImport, 1.5},
         {"export", "Export als Text (getrimmt)", "≤ 1,0 × sqlite3 -csv", 0, 0, C::ShellExport},
