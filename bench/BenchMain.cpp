@@ -5,6 +5,7 @@
 #include "AddressGenerator.h"
 #include "BenchData.h"
 #include "BenchOperations.h"
+#include "TableFileData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -366,6 +367,14 @@ int main(int argc, char* argv[]) {
         BenchData::copyInstallation(QStringLiteral(QUILLON_SHIPPED_DIR), pristine);
         BenchData::fillDatabase(pristine, records, checkInterrupted);
         BenchData::writeDelimitedFile(csv, records, checkInterrupted);
+        const auto chosen = [&](const char* name) {
+            return only.isEmpty() || only.contains(QLatin1String(name));
+        };
+        if (chosen("import-dbase"))
+            TableFileData::writeDbaseFile(TableFileData::dbasePath(csv), records, checkInterrupted);
+        if (chosen("import-paradox"))
+            TableFileData::writeParadoxFile(TableFileData::paradoxPath(csv), records,
+                                            checkInterrupted);
         checkInterrupted();
         out << "Daten: " << records << " Adressen erzeugt in " << seconds(timer.elapsed() / 1000.0)
             << "\n\n";
@@ -375,6 +384,8 @@ int main(int argc, char* argv[]) {
         out.flush();
         bool allMet = true;
         bool skippedSoffice = false;
+        // The text import's median, the measure of the table-file imports.
+        std::optional<double> textImport;
         for (const BenchOperation& op : benchOperations()) {
             if (!only.isEmpty() && !only.contains(QString::fromLatin1(op.name)))
                 continue;
@@ -385,26 +396,42 @@ int main(int argc, char* argv[]) {
             QString shell = QStringLiteral("–");
             QString ratio = QStringLiteral("–");
             bool met = true;
-            const bool noSoffice = op.compare == BenchOperation::Compare::Soffice &&
-                                   BenchOperation::sofficeProgram().isEmpty();
-            double shellTime = 0;
-            if (!noSoffice && op.compare != BenchOperation::Compare::None) {
-                try {
-                    shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
-                } catch (const NoComparison&) {
+            if (QLatin1String(op.name) == u"import")
+                textImport = measured.median;
+            if (op.compare == BenchOperation::Compare::TextImport) {
+                if (!textImport) {
+                    QDir(work).removeRecursively();
+                    BenchData::copyInstallation(pristine, work);
+                    textImport = measure(*findBenchOperation(QStringLiteral("import")), self, work,
+                                         pristine, csv, records, int(runs))
+                                     .median;
                 }
-            }
-            if (op.compare == BenchOperation::Compare::Soffice && shellTime <= 0) {
-                shell = QStringLiteral("soffice fehlt");
-                skippedSoffice = true;
+                shell = QStringLiteral("Textimport: ") + seconds(*textImport);
+                ratio = QString::number(measured.median / *textImport, 'f', 2);
+                met = measured.median <= op.targetRatio * *textImport;
             } else if (op.compare != BenchOperation::Compare::None) {
-                shell =
-                    (op.compare == BenchOperation::Compare::CopyFiles ? QStringLiteral("cp: ")
-                     : op.compare == BenchOperation::Compare::Soffice ? QStringLiteral("soffice: ")
-                                                                      : QString()) +
-                    seconds(shellTime);
-                ratio = QString::number(measured.median / shellTime, 'f', 2);
-                met = op.targetRatio <= 0 || measured.median <= op.targetRatio * shellTime;
+                const bool noSoffice = op.compare == BenchOperation::Compare::Soffice &&
+                                       BenchOperation::sofficeProgram().isEmpty();
+                double shellTime = 0;
+                if (!noSoffice) {
+                    try {
+                        shellTime = measureShell(op, temp.path(), pristine, csv, int(runs));
+                    } catch (const NoComparison&) {
+                    }
+                }
+                if (op.compare == BenchOperation::Compare::Soffice && shellTime <= 0) {
+                    shell = QStringLiteral("soffice fehlt");
+                    skippedSoffice = true;
+                } else {
+                    shell = (op.compare == BenchOperation::Compare::CopyFiles
+                                 ? QStringLiteral("cp: ")
+                             : op.compare == BenchOperation::Compare::Soffice
+                                 ? QStringLiteral("soffice: ")
+                                 : QString()) +
+                            seconds(shellTime);
+                    ratio = QString::number(measured.median / shellTime, 'f', 2);
+                    met = op.targetRatio <= 0 || measured.median <= op.targetRatio * shellTime;
+                }
             } else if (op.targetSeconds > 0) {
                 met = measured.median <= op.targetSeconds;
             }

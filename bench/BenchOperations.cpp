@@ -2,6 +2,7 @@
 
 #include "AddressGenerator.h"
 #include "VCardData.h"
+#include "TableFileData.h"
 #include "core/definitions/Backup.h"
 #include "core/definitions/DatabaseSession.h"
 #include "core/definitions/Databases.h"
@@ -14,6 +15,7 @@
 #include "core/foundations/UserDialogs.h"
 #include "core/import/AddressBook.h"
 #include "core/import/AddressBookImport.h"
+#include "core/import/TableFileImport.h"
 #include "core/import/TextImport.h"
 #include "core/letters/MergeData.h"
 #include "core/letters/OdtMerge.h"
@@ -201,6 +203,28 @@ Steps stepsFor(const QString& name) {
                     options.rules = csv ? TextImport::Rules::Csv : TextImport::Rules::Classic;
                     const TextImport::Result result =
                         TextImport::ImportCVS(c.table(), c.csv, mapping, options);
+                    if (result.added != c.records)
+                        throw QuillonError(QStringLiteral("%1 statt %2 Datensätze importiert")
+                                               .arg(result.added)
+                                               .arg(c.records));
+                }};
+    if (name == u"import-dbase" || name == u"import-paradox")
+        return {[](Context& c) {
+                    c.closeDatabase();
+                    QFile::remove(c.dir + QStringLiteral("/Data/database.DB"));
+                    c.table();
+                },
+                [dbase = name == u"import-dbase"](Context& c) {
+                    // The tables hold the generator's columns in its order, as the text does.
+                    QList<TextImport::MappingEntry> mapping =
+                        TextImport::mappingFromProfile(c.session->profileLines());
+                    for (TextImport::MappingEntry& entry : mapping)
+                        entry.column = QString::number(
+                            AddressGenerator::columns().indexOf(entry.fieldName) + 1);
+                    const QString source =
+                        dbase ? TableFileData::dbasePath(c.csv) : TableFileData::paradoxPath(c.csv);
+                    const TableFileImport::Result result =
+                        TableFileImport::ImportDataBase(c.table(), source, mapping);
                     if (result.added != c.records)
                         throw QuillonError(QStringLiteral("%1 statt %2 Datensätze importiert")
                                                .arg(result.added)
@@ -415,6 +439,10 @@ const std::vector<BenchOperation>& benchOperations() {
          C::ShellImport, 0.6},
         {"import-csv", "Import der Textdatei mit CSV-Regeln, 13 Felder", "≤ 1,0 × sqlite3 .import",
          0, 0, C::ShellImport},
+        {"import-dbase", "Import einer dBase-Tabelle, 13 Felder", "≤ 1,5 × Textimport, ≤ 100 MB", 0,
+         100, C::TextImport, 1.5},
+        {"import-paradox", "Import einer Paradox-Tabelle, 13 Felder",
+         "≤ 1,5 × Textimport, ≤ 100 MB", 0, 100, C::TextImport, 1.5},
         {"export", "Export als Text (getrimmt)", "≤ 1,0 × sqlite3 -csv", 0, 0, C::ShellExport},
         {"export-padded", "Export als Text mit Exportbreiten (5-mal größere Datei)",
          "zum Vergleich", 0, 0, C::ShellExport, 0},

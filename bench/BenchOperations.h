@@ -6,14 +6,14 @@
 
 // The operations the benchmark times. The parent lists them; a child process runs one.
 struct BenchOperation {
-    enum class Compare { None, ShellImport, ShellExport, CopyFiles, ShellTransfer, Soffice, ShellMark };
+    enum class Compare { None, ShellImport, ShellExport, CopyFiles, ShellTransfer, Soffice, ShellMark, TextImport };
     const char* name;
     const char* title;
     const char* target;
     double targetSeconds = 0; // 0: no time target
     double targetMiB = 0;     // 0: no memory target
     Compare compare = Compare::None;
-    double targetRatio = 1.0; // against the sqlite3 shell, cp for CopyFiles, soffice for Soffice
+    double targetRatio = 1.0; // against the sqlite3 shell, cp for CopyFiles, soffice for Soffice, or our text import
     bool perProcess = false;  // one child per run, timed from before its start
     bool singleRun = false;   // too long to repeat; one run without warm-up
 

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(filter textimport odtmerge catalogue tablelist profile presets choices gridlayout
-         salutations)
+         salutations dbase paradox)
 
 # The longest input worth trying per target: descriptor files and filters are short, text
 # files and packages need room for several lines or entries.
@@ -21,6 +21,7 @@ max_len() {
     case "$1" in
         filter) echo 16384 ;;
         textimport | odtmerge) echo 65536 ;;
+        dbase | paradox) echo 16384 ;;
         *) echo 16384 ;;
     esac
 }

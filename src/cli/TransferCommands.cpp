@@ -7,7 +7,7 @@
 #include "core/foundations/Table.h"
 #include "core/foundations/TextHelpers.h"
 #include "core/import/ImportPreview.h"
-#include "core/import/NotAvailable.h"
+#include "core/import/TableFileImport.h"
 #include "core/import/TextImport.h"
 
 
@@ -87,8 +87,16 @@ int cliImport(CliContext& context) {
         if (!found)
             mapping.append({field, column, field});
     }
-    if (TextImport::isTableFile(path))
-        throw QuillonError(NotAvailable::tableFileImport());
+    if (TextImport::isTableFile(path)) {
+        if (dryRun)
+            throw CliUsageError{QStringLiteral("--dry-run gilt nur für Textdateien")};
+        const TableFileImport::Result result =
+            TableFileImport::ImportDataBase(table, path, mapping);
+        if (!result.note.isEmpty())
+            context.err << result.note << '\n';
+        context.out << records(result.added) << " importiert\n";
+        return 0;
+    }
     if (dryRun) {
         printPreview(context.out, TextImport::preview(sample, mapping), sample.lines);
         return 0;

@@ -1,4 +1,5 @@
 #include "DiskFaults.h"
+#include "TableFileWriters.h"
 #include "TestSupport.h"
 #include "core/definitions/GridLayout.h"
 #include "core/foundations/StoreLock.h"
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+// pxlib's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
 #include <QTest>
 #include <memory>
 
@@ -354,6 +359,26 @@ private slots:
         QCOMPARE(last.out, QStringLiteral("%1|Name%2\n").arg(kept).arg(kept - 1));
     }
 
+    // ".db" and ".dbf" in any case go to the table-file import with the same mapping.
+    void importTableFiles() {
+        TestInstallation installation;
+        const QString dbf = installation.programDir() + QStringLiteral("alt.Dbf");
+        TableFileWriters::writeDbase(dbf, {{"NAME", 'C', 20}, {"ORT", 'C', 20}},
+                                     {{"M\x81ller", "K\x94ln"}, {"Adler", "Dresden"}}, "LDID/2");
+        const QString db = installation.programDir() + QStringLiteral("alt.dB");
+        TableFileWriters::writeParadox(db, {{"Ort", pxfAlpha, 20}}, {{QByteArray("Ulm")}});
+        CliRun run = runCli(installation, {"import", dbf, "--map", "Name=1,Ort=2"});
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("2 Datensätze importiert\n"));
+        run = runCli(installation, {"import", db, "--map", "Ort=1"});
+        QCOMPARE(run.out, QStringLiteral("1 Datensatz importiert\n"));
+        run = runCli(installation, {"export-csv", installation.programDir() + "out.csv", "--fields",
+                                    "Name,Ort", "--no-header", "--trim", "--encoding", "utf-8"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QString::fromUtf8(installation.readBytes(QStringLiteral("out.csv"))),
+                 QStringLiteral("Müller;Köln;\r\nAdler;Dresden;\r\n;Ulm;\r\n"));
+    }
+
     void importThenExport() {
         TestInstallation installation;
         installation.writeFile(QStringLiteral("in.csv"),
@@ -371,7 +396,8 @@ private slots:
         QCOMPARE(runCli(installation, {"count"}).out, QStringLiteral("5\n"));
         run = runCli(installation, {"import", installation.programDir() + "alt.DBF"});
         QCOMPARE(run.status, 1);
-        QVERIFY(run.err.contains(QStringLiteral("noch nicht verfügbar")));
+        QVERIFY2(run.err.contains(QStringLiteral("Ungültiges Datenbankformat!")),
+                 qPrintable(run.err));
 
         runCli(installation, {"add", "Name=Ohne"});
         const QString out = installation.programDir() + QStringLiteral("out.csv");

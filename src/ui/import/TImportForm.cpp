@@ -2,7 +2,7 @@
 
 #include "core/definitions/DatabaseSession.h"
 #include "core/foundations/QuillonError.h"
-#include "core/import/NotAvailable.h"
+#include "core/import/TableFileImport.h"
 #include "core/import/TextImport.h"
 #include "ui/foundations/CommandGuard.h"
 #include "ui/foundations/DialogParts.h"
@@ -329,7 +329,21 @@ bool TImportForm::importPreviewed() {
     return done;
 }
 
-bool TImportForm::ImportDataBase(const QString&) {
-    m_context.dialogs.information(NotAvailable::tableFileImport());
-    return true;
+bool TImportForm::ImportDataBase(const QString& fileName) {
+    QList<TextImport::MappingEntry> mapping;
+    for (const QString& field : std::as_const(m_entryFields)) {
+        const auto* edit = m_entries->findChild<QLineEdit*>(QStringLiteral("Edit_") + field);
+        mapping.append({field, edit ? edit->text() : QStringLiteral("0"), field});
+    }
+    const bool done = runGuarded(m_context.dialogs, [&] {
+        WaitCursor wait;
+        m_context.status.setStatusText(QString());
+        m_context.runClearingStatus([&] {
+            TableFileImport::ImportDataBase(
+                *m_context.activeTable(), fileName, mapping,
+                [this](const QString& text) { m_context.status.setStatusText(text); });
+        });
+    });
+    m_context.status.showRecordCount();
+    return done;
 }

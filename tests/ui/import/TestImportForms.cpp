@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TableFileWriters.h"
 #include "core/foundations/Table.h"
 #include "ui/records/TMainForm.h"
 
@@ -223,16 +224,37 @@ private slots:
         QCOMPARE(f.table().text(QStringLiteral("Mail")), QString());
     }
 
+    // A table file, its extension in any case, goes to the table-file import with the same
+    // entries; a damaged one is refused with the window left open.
     void tableFilesGoToTheTableImport() {
         Fixture f;
-        f.dialogs.fileNames = {f.installation.programDir() + QStringLiteral("alt.Dbf")};
+        const QString dbf = f.installation.programDir() + QStringLiteral("alt.Dbf");
+        TableFileWriters::writeDbase(dbf, {{"NAME", 'C', 20}, {"ORT", 'C', 20}},
+                                     {{"M\x81ller", "K\x94ln"}, {"Adler", "Dresden"}}, "LDID/2");
+        f.dialogs.fileNames = {dbf};
         f.runImport(Fixture::chooseDatabase, [](QWidget* form) {
+            Fixture::edit(form, QStringLiteral("Name"))->setText(QStringLiteral("1"));
+            Fixture::edit(form, QStringLiteral("Ort"))->setText(QStringLiteral("2"));
             Fixture::click(form, "ImportBitBtn");
             QVERIFY(!form->isVisible());
         });
-        QCOMPARE(f.dialogs.shown.size(), 1);
-        QVERIFY(f.dialogs.shown[0].text.contains(QStringLiteral("dBase")));
-        QCOMPARE(f.table().recordCount(), 0);
+        QCOMPARE(f.dialogs.shown.size(), 0);
+        QCOMPARE(f.table().recordCount(), 2);
+        f.table().first();
+        QCOMPARE(f.table().text(QStringLiteral("Name")), QStringLiteral("Müller"));
+        QCOMPARE(f.table().text(QStringLiteral("Ort")), QStringLiteral("Köln"));
+        QCOMPARE(f.table().text(QStringLiteral("Selected")), QStringLiteral("Wahr"));
+        QCOMPARE(f.statusTexts, (QStringList{"Import: 0 von 2", "Import: 1 von 2", ""}));
+
+        f.dialogs.fileNames = {f.file("kein dBase", QStringLiteral("kaputt.DBF"))};
+        f.runImport(Fixture::chooseDatabase, [&f](QWidget* form) {
+            Fixture::click(form, "ImportBitBtn");
+            QVERIFY(form->isVisible());
+            QCOMPARE(f.dialogs.shown.size(), 1);
+            QCOMPARE(f.dialogs.shown[0].kind, UserDialogs::Kind::Error);
+            QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Ungültiges Datenbankformat!"));
+        });
+        QCOMPARE(f.table().recordCount(), 2);
     }
 
     void helpLinks() {
