@@ -151,6 +151,36 @@ bool writeAll(int fd, const char* bytes, size_t size) {
     return true;
 }
 
+// Both ends of a file copy: the source opened for reading and a new temporary file beside
+// the target with the source's permissions (the owner allowed to write). A QuillonError when
+// either cannot be opened; nothing is left open then.
+struct CopyEnds {
+    int from = -1;
+    int to = -1;
+    QString temporary;
+};
+
+CopyEnds openCopy(const QString& source, const QString& target) {
+    const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        failReading(source, errno);
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(from);
+        failReading(source, error);
+    }
+    const QString temporary = temporaryFor(target);
+    const int to = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          (info.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    if (to < 0) {
+        const int error = errno;
+        ::close(from);
+        failWriting(target, error);
+    }
+    return {from, to, temporary};
+}
+
 quint64 digestOfFile(const QString& path) {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -287,24 +317,8 @@ QString digestText(quint64 digest) {
 }
 
 Staged stage(const QString& source, const QString& target) {
-    const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        failReading(source, errno);
-    struct stat info {};
-    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(from);
-        failReading(source, error);
-    }
-    Staged staged{temporaryFor(target), target, 0};
-    const int to =
-        ::open(native(staged.temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-               (info.st_mode & 0777) | S_IRUSR | S_IWUSR);
-    if (to < 0) {
-        const int error = errno;
-        ::close(from);
-        failWriting(target, error);
-    }
+    const auto [from, to, temporary] = openCopy(source, target);
+    Staged staged{temporary, target, 0};
     auto fail = [&](int error, bool reading) {
         ::close(from);
         ::close(to);
@@ -386,23 +400,7 @@ void settle(const QString& path) {
 }
 
 void copyFile(const QString& source, const QString& target) {
-    const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        failReading(source, errno);
-    struct stat info {};
-    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(from);
-        failReading(source, error);
-    }
-    const QString temporary = temporaryFor(target);
-    const int to = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          (info.st_mode & 0777) | S_IRUSR | S_IWUSR);
-    if (to < 0) {
-        const int error = errno;
-        ::close(from);
-        failWriting(target, error);
-    }
+    const auto [from, to, temporary] = openCopy(source, target);
     int readFd = from;
     auto fail = [&](int error, bool reading) {
         if (readFd >= 0)
