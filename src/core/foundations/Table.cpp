@@ -495,8 +495,20 @@ bool Table::setIndexesAsideFor(qint64 records) {
                        names.append(name);
                    return true;
                });
-    for (const QString& name : names)
-        execute(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(name)));
+    // One commit for all of them rather than one (with its syncs) per index.
+    const bool own = !names.isEmpty() && sqlite3_get_autocommit(m_db);
+    if (own)
+        exec(m_db, QStringLiteral("BEGIN IMMEDIATE;"));
+    try {
+        for (const QString& name : names)
+            execute(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(name)));
+        if (own)
+            exec(m_db, QStringLiteral("COMMIT;"));
+    } catch (...) {
+        if (own)
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
     return !names.isEmpty();
 }
 
