@@ -49,6 +49,20 @@ private:
     QByteArray m_tail;
 };
 
+// The LF bytes of the data; opening a file counts its lines with it.
+qint64 countLineFeeds(const char* data, qsizetype size) {
+    qint64 count = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    }
+#endif
+    return count + std::count(data + i, data + size, '\n');
+}
+
 // Where the line starting at `at` stops: at its line end, a NUL or the end of the data.
 // Runs for every byte of a file, so sixteen bytes are looked at together where possible.
 qsizetype lineStop(const char* data, qsizetype at, qsizetype size) {
@@ -158,7 +172,7 @@ void TextLineReader::scan() {
             continue;
         if (!afterCr && !std::memchr(data, '\r', static_cast<size_t>(size))) {
             // Only LF line ends here: count them at once.
-            lines += std::count(data, data + size, '\n');
+            lines += countLineFeeds(data, size);
             inLine = data[size - 1] != '\n';
             continue;
         }

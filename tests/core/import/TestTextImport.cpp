@@ -182,6 +182,12 @@ private slots:
             lengthLines.append(QString(n, QChar(u'a' + n % 26)));
         }
         QTest::newRow("line ends in every place") << lengths << lengthLines;
+        // Files with LF alone are counted sixteen bytes at a time.
+        QByteArray lfOnly;
+        for (const QString& line : lengthLines)
+            lfOnly += line.toLatin1() + '\n';
+        lfOnly += "last";
+        QTest::newRow("LF alone in every place") << lfOnly << lengthLines + QStringList{"last"};
         QTest::newRow("NUL late in a long line")
             << QByteArray("x\n0123456789abcdefghijklmnopq\0rest\n", 35)
             << QStringList{"x", "0123456789abcdefghijklmnopq"};
