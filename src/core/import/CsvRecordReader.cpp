@@ -3,14 +3,12 @@
 #include "core/foundations/QuillonError.h"
 #include "core/import/TextLineReader.h"
 
-namespace {
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-bool blank(QStringView text) {
-    for (QChar c : text)
-        if (c.unicode() > 32)
-            return false;
-    return true;
-}
+namespace {
 
 QStringView trimmed(QStringView text) {
     qsizetype start = 0;
@@ -32,30 +30,97 @@ CsvRecordReader::CsvRecordReader(TextLineReader& lines, QStringView delimiters)
 }
 
 bool CsvRecordReader::next(std::vector<QStringView>& values) {
-    do {
+    for (;;) {
         m_first = m_lines.lineIndex() + 1;
         if (!m_lines.next(&m_line))
             return false;
-    } while (blank(m_line));
-    values.clear();
-    if (!m_line.contains(u'"')) {
-        // Most lines quote nothing: their values are views of the line itself.
-        const QStringView line = m_line;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (isDelimiter(line[i])) {
-                values.push_back(trimmed(line.mid(start, i - start)));
-                start = i + 1;
-            }
+        values.clear();
+        switch (m_single ? splitSingle(values) : splitPlain(values)) {
+        case Line::Blank:
+            continue;
+        case Line::Plain:
+            return true;
+        case Line::Quoted:
+            break;
         }
-        values.push_back(trimmed(line.mid(start)));
+        values.clear();
+        parse();
+        const QStringView all = m_values;
+        for (const auto& [start, length] : m_spans)
+            values.push_back(all.mid(start, length));
         return true;
     }
-    parse();
-    const QStringView all = m_values;
-    for (const auto& [start, length] : m_spans)
-        values.push_back(all.mid(start, length));
-    return true;
+}
+
+// Most lines quote nothing: their values are views of the line itself, found in the same
+// pass that looks for quotes and for text.
+CsvRecordReader::Line CsvRecordReader::splitPlain(std::vector<QStringView>& values) const {
+    const QStringView line = m_line;
+    bool text = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"')
+            return Line::Quoted;
+        text = text || c.unicode() > 32;
+        if (isDelimiter(c)) {
+            values.push_back(trimmed(line.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (!text)
+        return Line::Blank;
+    values.push_back(trimmed(line.mid(start)));
+    return Line::Plain;
+}
+
+// The same for the usual single delimiter, eight characters at a time where the processor
+// allows: this runs for every character of a file.
+CsvRecordReader::Line CsvRecordReader::splitSingle(std::vector<QStringView>& values) const {
+    const QStringView line = m_line;
+    const char16_t* data = line.utf16();
+    const qsizetype size = line.size();
+    const char16_t delimiter = m_delimiter.unicode();
+    bool text = false;
+    qsizetype start = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i delimiters = _mm_set1_epi16(static_cast<short>(delimiter));
+    const __m128i quotes = _mm_set1_epi16(u'"');
+    const __m128i blanks = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(chars, quotes)) != 0)
+            return Line::Quoted;
+        // A character above 32 leaves something after the saturating subtraction.
+        text = text ||
+               _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chars, blanks), zero)) != 0xFFFF;
+        // Two mask bits per character.
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, delimiters)));
+        while (found != 0) {
+            const qsizetype at = i + std::countr_zero(found) / 2;
+            values.push_back(trimmed(line.mid(start, at - start)));
+            start = at + 1;
+            found &= found - 1;
+            found &= found - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c == u'"')
+            return Line::Quoted;
+        text = text || c > 32;
+        if (c == delimiter) {
+            values.push_back(trimmed(line.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (!text)
+        return Line::Blank;
+    values.push_back(trimmed(line.mid(start)));
+    return Line::Plain;
 }
 
 void CsvRecordReader::notClosed(qint64 line) const {

@@ -27,6 +27,9 @@ private:
     bool isDelimiter(QChar c) const {
         return m_single ? c == m_delimiter : m_delimiters.contains(c);
     }
+    enum class Line { Blank, Plain, Quoted };
+    Line splitPlain(std::vector<QStringView>& values) const;
+    Line splitSingle(std::vector<QStringView>& values) const;
     void parse();
     qsizetype quoted(qsizetype at);
     [[noreturn]] void notClosed(qint64 line) const;

@@ -6,7 +6,11 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -44,6 +48,45 @@ private:
     bool m_valid = true;
     QByteArray m_tail;
 };
+
+// The LF bytes of the data; opening a file counts its lines with it.
+qint64 countLineFeeds(const char* data, qsizetype size) {
+    qint64 count = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    }
+#endif
+    return count + std::count(data + i, data + size, '\n');
+}
+
+// Where the line starting at `at` stops: at its line end, a NUL or the end of the data.
+// Runs for every byte of a file, so sixteen bytes are looked at together where possible.
+qsizetype lineStop(const char* data, qsizetype at, qsizetype size) {
+    qsizetype i = at;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                         _mm_cmpeq_epi8(bytes, zero));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return i + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b <= '\r' && (b == '\0' || b == '\r' || b == '\n'))
+            break;
+    }
+    return i;
+}
 
 } // namespace
 
@@ -129,7 +172,7 @@ void TextLineReader::scan() {
             continue;
         if (!afterCr && !std::memchr(data, '\r', static_cast<size_t>(size))) {
             // Only LF line ends here: count them at once.
-            lines += std::count(data, data + size, '\n');
+            lines += countLineFeeds(data, size);
             inLine = data[size - 1] != '\n';
             continue;
         }
@@ -198,6 +241,8 @@ bool TextLineReader::next(QString* line) {
     if (m_ended)
         return false;
     m_pending.clear();
+    // The line's bytes: in the chunk itself unless they run across its end.
+    QByteArrayView bytes;
     for (;;) {
         if (m_at >= m_chunk.size() && !fill()) {
             // The last line needs no line end; an empty rest is no line.
@@ -205,6 +250,7 @@ bool TextLineReader::next(QString* line) {
             if (m_pending.isEmpty())
                 return false;
             m_lineEnd = LineEnd::None;
+            bytes = m_pending;
             break;
         }
         const char* data = m_chunk.constData();
@@ -216,12 +262,7 @@ bool TextLineReader::next(QString* line) {
                 continue;
             }
         }
-        qsizetype end = m_at;
-        for (; end < size; ++end) {
-            const auto b = static_cast<unsigned char>(data[end]);
-            if (b <= '\r' && (b == '\0' || b == '\r' || b == '\n'))
-                break;
-        }
+        const qsizetype end = lineStop(data, m_at, size);
         if (m_pending.size() + (end - m_at) > kMaxLineBytes) {
             m_ended = true;
             throw QuillonError(QStringLiteral("Zeile %1 der Datei „%2“ ist länger als %3 MB und "
@@ -230,14 +271,19 @@ bool TextLineReader::next(QString* line) {
                                    .arg(m_path)
                                    .arg(kMaxLineBytes / (1024 * 1024)));
         }
-        m_pending.append(data + m_at, end - m_at);
+        if (end >= size || !m_pending.isEmpty()) {
+            m_pending.append(data + m_at, end - m_at);
+            bytes = m_pending;
+        } else {
+            bytes = QByteArrayView(data + m_at, end - m_at);
+        }
         m_at = end;
         if (end >= size)
             continue;
         ++m_at;
         if (data[end] == '\0') {
             m_ended = true;
-            if (m_pending.isEmpty())
+            if (bytes.isEmpty())
                 return false;
             m_lineEnd = LineEnd::None;
         } else {
@@ -248,11 +294,11 @@ bool TextLineReader::next(QString* line) {
     }
     ++m_index;
     if (m_encoding != Encoding::Windows1252) {
-        line->resize(m_pending.size());
-        QChar* end = m_utf8.appendToBuffer(line->data(), m_pending);
+        line->resize(bytes.size());
+        QChar* end = m_utf8.appendToBuffer(line->data(), bytes);
         line->resize(end - line->constData());
     } else {
-        *line = TextFile::decodeWindows1252(m_pending);
+        *line = TextFile::decodeWindows1252(bytes);
     }
     return true;
 }

@@ -110,6 +110,23 @@ private slots:
             << QByteArray("a\t\tb\t\" c\t\"") << "\t" << R{{"1", "a", "", "b", " c\t"}};
         QTest::newRow("a set of delimiters")
             << QByteArray("a;b,\"c;d\"") << ";," << R{{"1", "a", "b", "c;d"}};
+        // Lines longer than the splitter's blocks of eight characters: delimiters, blanks and
+        // a quote in every position of a block, and blank lines of any length.
+        QTest::newRow("long lines")
+            << QByteArray("  Anja ,, Bauer,Schulstraße 148 ,90475,Nürnberg,,x\n"
+                          "Tobias Braun, Lindenstr. 9,\"a,b\" ,z\r\n"
+                          "                    \t\t\t\n"
+                          ",,,,,,,,,,,,,,,,,\r"
+                          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")
+            << ","
+            << R{{"1", "Anja", "", "Bauer", "Schulstraße 148", "90475", "Nürnberg", "", "x"},
+                 {"2", "Tobias Braun", "Lindenstr. 9", "a,b", "z"},
+                 {"4", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+                 {"5", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}};
+        QTest::newRow("long lines with a tab delimiter")
+            << QByteArray("\t\t\t\t\t\t\t\t\t\t\t\t\n"
+                          "Bauer\t\t\tAnja\t\tSchulstraße 148\t\"\t\"")
+            << "\t" << R{{"2", "Bauer", "", "", "Anja", "", "Schulstraße 148", "\t"}};
         QTest::newRow("UTF-16 with byte-order mark")
             << QByteArray("\xFF\xFE\"\0a\0;\0\"\0;\0\xF6\0\n\0", 16) << ";" << R{{"1", "a;", "ö"}};
     }

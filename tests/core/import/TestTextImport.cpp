@@ -172,6 +172,25 @@ private slots:
         umlaut += "\xC3\xBC\n\xE2\x82\xAC";
         QTest::newRow("UTF-8 across chunks")
             << umlaut << QStringList{QString(1024 * 1024 - 1, u'x') + u'ü', "€"};
+        // Lines of every length up to beyond two of the reader's 16-byte blocks, with each
+        // kind of line end.
+        QByteArray lengths;
+        QStringList lengthLines;
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        for (int n = 1; n <= 40; ++n) {
+            lengths += QByteArray(n, 'a' + n % 26) + ends[n % 3];
+            lengthLines.append(QString(n, QChar(u'a' + n % 26)));
+        }
+        QTest::newRow("line ends in every place") << lengths << lengthLines;
+        // Files with LF alone are counted sixteen bytes at a time.
+        QByteArray lfOnly;
+        for (const QString& line : lengthLines)
+            lfOnly += line.toLatin1() + '\n';
+        lfOnly += "last";
+        QTest::newRow("LF alone in every place") << lfOnly << lengthLines + QStringList{"last"};
+        QTest::newRow("NUL late in a long line")
+            << QByteArray("x\n0123456789abcdefghijklmnopq\0rest\n", 35)
+            << QStringList{"x", "0123456789abcdefghijklmnopq"};
         QTest::newRow("UTF-16 LE with byte-order mark")
             << QByteArray("\xFF\xFEK\0\xF6\0l\0n\0\r\0\n\0A\x01", 16) << QStringList{"Köln", "Ł"};
         QTest::newRow("UTF-16 BE with byte-order mark")
