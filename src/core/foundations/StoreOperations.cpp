@@ -47,58 +47,77 @@ constexpr std::array<unsigned char, 256> kFolded = [] {
     return table;
 }();
 
-// Where the first byte of the needle may stand: for a letter either case, else the byte.
-struct FirstByte {
-    std::uint64_t pattern; // the byte in every lane, lower-cased for a letter
-    std::uint64_t fold;    // 0x20 in every lane for a letter, so both cases compare equal
-};
-
 constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
+// The lane of a byte is its place in the text.
+static_assert(std::endian::native == std::endian::little);
 
-FirstByte firstByteOf(unsigned char c) {
-    const bool letter = c >= 'A' && c <= 'Z';
-    return {kLanes * (letter ? c | 0x20u : c), letter ? kLanes * 0x20u : 0};
+// The n bytes at p (1 to 7 of them) in the low lanes of a word, the others zero. Two or
+// three overlapping loads instead of a byte loop: a lane written twice gets the same byte.
+inline std::uint64_t loadShort(const unsigned char* p, int n) {
+    if (n >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, p, sizeof low);
+        std::memcpy(&high, p + n - 4, sizeof high);
+        return low | std::uint64_t{high} << (8 * (n - 4));
+    }
+    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) |
+           std::uint64_t{p[n - 1]} << (8 * (n - 1));
 }
 
-// The bytes of the haystack with a to z upper-cased compared with an upper-cased needle.
-// Both are UTF-8, whose multi-byte sequences never hold ASCII bytes, so this is the same
-// test as on the decoded text. A search visits every field of a million records, so the
-// first byte is looked for eight bytes at a time and only its places are compared in full.
-bool containsFolded(const char* text, int bytes, const char* needle, int needleBytes) {
-    if (needleBytes == 0 || bytes < needleBytes)
-        return false;
-    const auto* hay = reinterpret_cast<const unsigned char*>(text);
-    const auto* want = reinterpret_cast<const unsigned char*>(needle);
-    const FirstByte first = firstByteOf(want[0]);
-    auto matchesAt = [&](int i) {
-        int j = 1;
-        while (j < needleBytes && kFolded[hay[i + j]] == want[j])
-            ++j;
-        return j == needleBytes;
-    };
-    const int last = bytes - needleBytes;
-    int i = 0;
-    for (; i + 8 <= bytes && i <= last; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, hay + i, sizeof word);
-        const std::uint64_t x = (word | first.fold) ^ first.pattern;
-        // A lane of x is zero where the first byte may stand (the test can flag a lane
-        // above a true one as well: every place is compared in full).
-        std::uint64_t zero = (x - kLanes) & ~x & (kLanes * 0x80u);
-        while (zero) {
-            const int at = i + std::countr_zero(zero) / 8;
-            if (at > last)
+// An upper-cased needle (not empty) with what finding its first byte needs: that byte in
+// every lane, lower-cased for a letter, and 0x20 in every lane for a letter, so that both
+// cases compare equal.
+struct Needle {
+    const unsigned char* bytes;
+    int size;
+    std::uint64_t pattern;
+    std::uint64_t fold;
+
+    Needle(const char* text, int textBytes)
+        : bytes(reinterpret_cast<const unsigned char*>(text)), size(textBytes) {
+        const unsigned char c = bytes[0];
+        const bool letter = c >= 'A' && c <= 'Z';
+        pattern = kLanes * (letter ? c | 0x20u : c);
+        fold = letter ? kLanes * 0x20u : 0;
+    }
+
+    // Whether the bytes of the haystack with a to z upper-cased contain the needle. Both are
+    // UTF-8, whose multi-byte sequences never hold ASCII bytes, so this is the same test as
+    // on the decoded text. A search visits every field of a million records, so the first
+    // byte is looked for eight bytes at a time (a short rest in one word as well) and only
+    // its places are compared in full.
+    bool foundIn(const char* text, int textBytes) const {
+        const int last = textBytes - size;
+        if (last < 0)
+            return false;
+        const auto* hay = reinterpret_cast<const unsigned char*>(text);
+        for (int i = 0;; i += 8) {
+            std::uint64_t word;
+            if (textBytes - i >= 8)
+                std::memcpy(&word, hay + i, sizeof word);
+            else
+                word = loadShort(hay + i, textBytes - i);
+            // A lane of x is zero where the first byte may stand. The test can flag a lane
+            // above a true one as well, and the zero lanes behind a short rest when the
+            // needle starts with a zero byte: every place up to last is compared in full.
+            const std::uint64_t x = (word | fold) ^ pattern;
+            for (std::uint64_t zero = (x - kLanes) & ~x & (kLanes * 0x80u); zero;
+                 zero &= zero - 1) {
+                const int at = i + std::countr_zero(zero) / 8;
+                if (at > last)
+                    return false;
+                int j = 0;
+                while (j < size && kFolded[hay[at + j]] == bytes[j])
+                    ++j;
+                if (j == size)
+                    return true;
+            }
+            if (i + 8 > last)
                 return false;
-            if (kFolded[hay[at]] == want[0] && matchesAt(at))
-                return true;
-            zero &= zero - 1;
         }
     }
-    for (; i <= last; ++i)
-        if (kFolded[hay[i]] == want[0] && matchesAt(i))
-            return true;
-    return false;
-}
+};
 
 // Whether a field of this kind can have a text form that contains the upper-cased needle.
 // Fields that cannot are left out of the search, so SQLite does not even read them.
@@ -142,12 +161,19 @@ QByteArray otherText(FieldKind kind, sqlite3_value* value) {
     return FieldValues::toText(field, variant).toUtf8();
 }
 
-// The columns a call looks at: their kinds and field positions, read once per statement
-// from the plan text "<kind><position>;..." and kept by SQLite beside the constant argument.
-struct MatchPlan {
-    std::vector<FieldKind> kinds;
-    std::vector<int> positions;
+// Whether a field of this kind stores its text form as it is.
+bool storedAsText(FieldKind kind) {
+    return kind == FieldKind::Text || kind == FieldKind::Picture || kind == FieldKind::Memo;
+}
+
+// The columns a call looks at, read once per statement from the plan text
+// "<kind><position>;..." and kept by SQLite beside the constant argument.
+struct MatchColumn {
+    FieldKind kind;
+    int position;
+    bool text; // stored as its text form
 };
+using MatchPlan = std::vector<MatchColumn>;
 
 MatchPlan parsePlan(sqlite3_value* text) {
     MatchPlan plan;
@@ -156,8 +182,8 @@ MatchPlan parsePlan(sqlite3_value* text) {
     for (const QByteArray& entry : entries.split(';')) {
         if (entry.isEmpty())
             continue;
-        plan.kinds.push_back(static_cast<FieldKind>(entry[0] - 'A'));
-        plan.positions.push_back(entry.mid(1).toInt());
+        const auto kind = static_cast<FieldKind>(entry[0] - 'A');
+        plan.push_back({kind, entry.mid(1).toInt(), storedAsText(kind)});
     }
     return plan;
 }
@@ -175,56 +201,60 @@ const MatchPlan* planOf(sqlite3_context* context, sqlite3_value* text) {
     return &uncached;
 }
 
+// Whether the text form of a value of a kind not stored as text contains the needle.
+bool otherContains(FieldKind kind, sqlite3_value* value, const Needle& needle) {
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return false;
+    switch (kind) {
+    case FieldKind::Logical: {
+        const char* text = sqlite3_value_int64(value) != 0 ? "Wahr" : "Falsch";
+        return needle.foundIn(text, static_cast<int>(std::strlen(text)));
+    }
+    case FieldKind::Integer:
+    case FieldKind::AutoInc: {
+        char number[32];
+        const auto end =
+            std::to_chars(number, number + sizeof number, sqlite3_value_int64(value)).ptr;
+        return needle.foundIn(number, static_cast<int>(end - number));
+    }
+    default: {
+        const QByteArray other = otherText(kind, value);
+        return needle.foundIn(other.constData(), static_cast<int>(other.size()));
+    }
+    }
+}
+
 // quillon_first_match(needle, plan, value1, value2, ...): 1 plus the field position of the
-// first value whose text contains the upper-cased needle, or NULL.
+// first value whose text contains the upper-cased needle, or NULL. It runs for every record
+// of a scan, so text values are read as they are stored, without a copy, and a value too
+// short for the needle is not even fetched.
 void firstMatch(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* needleText = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int needleBytes = sqlite3_value_bytes(argv[0]);
     const MatchPlan* plan = planOf(context, argv[1]);
-    if (!needle || needleBytes == 0 || !plan) {
+    if (!needleText || needleBytes == 0 || !plan) {
         sqlite3_result_null(context);
         return;
     }
-    const int columns = std::min(argc - 2, static_cast<int>(plan->kinds.size()));
+    const Needle needle(needleText, needleBytes);
+    const int columns = std::min(argc - 2, static_cast<int>(plan->size()));
     for (int i = 0; i < columns; ++i) {
         sqlite3_value* value = argv[i + 2];
-        const FieldKind kind = plan->kinds[static_cast<size_t>(i)];
-        char number[32];
-        const char* text = nullptr;
-        int bytes = 0;
-        QByteArray other;
-        switch (kind) {
-        case FieldKind::Text:
-        case FieldKind::Picture:
-        case FieldKind::Memo:
-            text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            bytes = sqlite3_value_bytes(value);
-            break;
-        case FieldKind::Logical:
-            if (sqlite3_value_type(value) == SQLITE_NULL)
+        const MatchColumn& column = (*plan)[static_cast<size_t>(i)];
+        bool found;
+        if (column.text) {
+            // The byte count first: for UTF-8 it converts just as the text would, so the
+            // text read after it is the same.
+            const int bytes = sqlite3_value_bytes(value);
+            if (bytes < needleBytes)
                 continue;
-            text = sqlite3_value_int64(value) != 0 ? "Wahr" : "Falsch";
-            bytes = static_cast<int>(std::strlen(text));
-            break;
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: {
-            if (sqlite3_value_type(value) == SQLITE_NULL)
-                continue;
-            const auto end =
-                std::to_chars(number, number + sizeof number, sqlite3_value_int64(value)).ptr;
-            text = number;
-            bytes = static_cast<int>(end - number);
-            break;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            found = text && needle.foundIn(text, bytes);
+        } else {
+            found = otherContains(column.kind, value, needle);
         }
-        default:
-            if (sqlite3_value_type(value) == SQLITE_NULL)
-                continue;
-            other = otherText(kind, value);
-            text = other.constData();
-            bytes = static_cast<int>(other.size());
-        }
-        if (text && containsFolded(text, bytes, needle, needleBytes)) {
-            sqlite3_result_int(context, plan->positions[static_cast<size_t>(i)] + 1);
+        if (found) {
+            sqlite3_result_int(context, column.position + 1);
             return;
         }
     }
@@ -236,8 +266,9 @@ void firstMatch(sqlite3_context* context, int argc, sqlite3_value** argv) {
 // appended to binds in the order they occur.
 QString firstMatchingField(const Table& table, const QString& term, QList<QVariant>& binds) {
     sqlite3* db = StoreAccess::connection(table);
-    if (sqlite3_create_function_v2(db, kFunctionName, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, firstMatch, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db, kFunctionName, -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   firstMatch, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw StoreAccess::storeError(db);
     const QList<FieldDef>& fields = table.fields();
     const QString needle = AsciiUpper(term);
@@ -263,8 +294,11 @@ QString firstMatchingField(const Table& table, const QString& term, QList<QVaria
     }
     if (calls.isEmpty())
         return QStringLiteral("0");
-    // coalesce stops at the first group that has a match.
-    return QStringLiteral("coalesce(%1, 0)").arg(calls.join(QStringLiteral(", ")));
+    // A call without a match gives NULL, which reads as 0 and is not > 0; coalesce stops at
+    // the first group that has a match.
+    if (calls.size() == 1)
+        return calls.front();
+    return QStringLiteral("coalesce(%1)").arg(calls.join(QStringLiteral(", ")));
 }
 
 QString column(const Table& table, const QString& name) {
@@ -376,6 +410,18 @@ std::vector<qint64> keysWhere(const Table& table, const RecordCondition& where) 
                                 return true;
                             });
     return keys;
+}
+
+std::optional<qint64> firstKeyWhere(const Table& table, const RecordCondition& where) {
+    std::optional<qint64> key;
+    StoreAccess::forEachRow(table,
+                            QStringLiteral("SELECT rowid FROM %1").arg(Table::recordsTable()) +
+                                whereClause(where) + QStringLiteral(" ORDER BY rowid LIMIT 1"),
+                            RecordConditionSql::binds(where), [&](sqlite3_stmt* row) {
+                                key = sqlite3_column_int64(row, 0);
+                                return false;
+                            });
+    return key;
 }
 
 QHash<qint64, int> firstFieldsContaining(const Table& table, const QString& term,

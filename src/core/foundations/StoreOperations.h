@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 class Table;
@@ -54,6 +55,9 @@ int deleteWhere(Table& table, const RecordCondition& where);
 qint64 countWhere(const Table& table, const RecordCondition& where);
 // The keys of the records where the condition holds, in no particular order.
 std::vector<qint64> keysWhere(const Table& table, const RecordCondition& where);
+// The smallest key of a record where the condition holds, or nothing. A reading scan, which
+// is cheaper than the writing one of updateWhere when the condition rarely holds.
+std::optional<qint64> firstKeyWhere(const Table& table, const RecordCondition& where);
 // For every record where the condition holds and some field contains the term (as
 // RecordCondition::containsText compares): its key and the first such field, in field order.
 QHash<qint64, int> firstFieldsContaining(const Table& table, const QString& term,

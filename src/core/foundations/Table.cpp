@@ -205,6 +205,9 @@ sqlite3* openConnection(const QString& path, int flags) {
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 0);
+    // Reading statements take their pages from a map of the file instead of a read call
+    // and a copy per page: a search or a marking by text reads the whole table.
+    sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
     try {
         GermanCollation::registerOn(db);
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "core/records/TableWork.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -226,8 +228,18 @@ int markByText(Table& table, const QString& text) {
         const RecordCondition unmarkedMatches = RecordCondition::isNotSet(table, kSelected) &&
                                                 RecordCondition::containsText(table, text) &&
                                                 RecordCondition::activeFilter(table);
-        if (from == 0)
-            return StoreOperations::updateWhere(table, kSelected, true, unmarkedMatches);
+        if (from == 0) {
+            // Reading up to the first match is much cheaper than a writing scan, and a term
+            // that matches nothing needs no more.
+            const std::optional<qint64> first =
+                StoreOperations::firstKeyWhere(table, unmarkedMatches);
+            if (!first)
+                return 0;
+            return StoreOperations::updateWhere(
+                table, kSelected, true,
+                RecordCondition::keysBetween(*first, std::numeric_limits<qint64>::max()) &&
+                    unmarkedMatches);
+        }
         // From a later record on only the rest of the cursor's order counts.
         std::unordered_set<qint64> matching;
         for (qint64 key : StoreOperations::keysWhere(table, unmarkedMatches))

@@ -195,6 +195,21 @@ private slots:
         QTest::newRow("no field can hold it") << "Bonn"
                                               << "Wahrheit"
                                               << "";
+        // Every length of the rest behind the last full eight bytes, which is read as one
+        // word: the term ending on the last byte, and a term running past it.
+        for (int length = 1; length <= 16; ++length) {
+            const QString ort = QString(length - 1, u'a') + u'Q';
+            QTest::addRow("term at the end of %d bytes", length)
+                << ort << "aq" << (length > 1 ? "Ort" : "");
+            QTest::addRow("term past the end of %d bytes", length) << ort << "qa"
+                                                                   << "";
+        }
+        QTest::newRow("two-byte letter across the step") << "aaaaaaaÜber"
+                                                         << "üBER"
+                                                         << "";
+        QTest::newRow("two-byte letter across the step, same case") << "aaaaaaaÜber"
+                                                                    << "Üb"
+                                                                    << "Ort";
     }
     void matchingField() {
         QFETCH(QString, ort);
