@@ -205,9 +205,8 @@ sqlite3* openConnection(const QString& path, int flags) {
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 0);
-    // Reading statements take their pages from a map of the file instead of a read call
-    // and a copy per page: a search or a marking by text reads the whole table.
-    sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
+    // No memory map for reading: a read error or a file cut short by another computer on a
+    // shared folder would then end the program instead of being reported.
     try {
         GermanCollation::registerOn(db);
     } catch (...) {
