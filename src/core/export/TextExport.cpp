@@ -32,6 +32,8 @@ public:
         : m_file(path), m_buffer(new char[kFlushSize]), m_encoding(encoding) {}
 
     void ascii(const char* data, qsizetype size) {
+        if (size <= 0)
+            return; // an empty value may come without any bytes behind it
         if (m_used + size > kFlushSize) {
             flush();
             if (size > kFlushSize) {
