@@ -127,14 +127,17 @@ QString FoldDatabaseName(const QString& name) {
 }
 
 QString Trim(const QString& text) {
-    int begin = 0;
-    int end = text.size();
+    const QStringView kept = TrimView(text);
+    return kept.size() == text.size() ? text : kept.toString();
+}
+
+QStringView TrimView(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 32)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
-    if (begin == 0 && end == text.size())
-        return text;
     return text.mid(begin, end - begin);
 }
 

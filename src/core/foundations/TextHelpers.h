@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Word extraction as every descriptor file reader uses it: runs of delimiters count as
 // one, leading delimiters are skipped, words are numbered from 1. Positions count from 1.
@@ -21,6 +22,8 @@ QString FoldDatabaseName(const QString& name);
 
 // Removes leading and trailing characters of code 32 or less.
 QString Trim(const QString& text);
+// The same without a copy: the part of the text between those characters.
+QStringView TrimView(QStringView text);
 // Case conversion of a to z only; umlauts and everything else stay.
 QString AsciiUpper(const QString& text);
 QString AsciiLower(const QString& text);

@@ -1,26 +1,13 @@
 #include "core/import/CsvRecordReader.h"
 
 #include "core/foundations/QuillonError.h"
+#include "core/foundations/TextHelpers.h"
 #include "core/import/TextLineReader.h"
 
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-namespace {
-
-QStringView trimmed(QStringView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 32)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 CsvRecordReader::CsvRecordReader(TextLineReader& lines, QStringView delimiters)
     : m_lines(lines), m_delimiters(delimiters.toString()) {
@@ -64,13 +51,13 @@ CsvRecordReader::Line CsvRecordReader::splitPlain(std::vector<QStringView>& valu
             return Line::Quoted;
         text = text || c.unicode() > 32;
         if (isDelimiter(c)) {
-            values.push_back(trimmed(line.mid(start, i - start)));
+            values.push_back(TrimView(line.mid(start, i - start)));
             start = i + 1;
         }
     }
     if (!text)
         return Line::Blank;
-    values.push_back(trimmed(line.mid(start)));
+    values.push_back(TrimView(line.mid(start)));
     return Line::Plain;
 }
 
@@ -100,7 +87,7 @@ CsvRecordReader::Line CsvRecordReader::splitSingle(std::vector<QStringView>& val
         auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, delimiters)));
         while (found != 0) {
             const qsizetype at = i + std::countr_zero(found) / 2;
-            values.push_back(trimmed(line.mid(start, at - start)));
+            values.push_back(TrimView(line.mid(start, at - start)));
             start = at + 1;
             found &= found - 1;
             found &= found - 1;
@@ -113,13 +100,13 @@ CsvRecordReader::Line CsvRecordReader::splitSingle(std::vector<QStringView>& val
             return Line::Quoted;
         text = text || c > 32;
         if (c == delimiter) {
-            values.push_back(trimmed(line.mid(start, i - start)));
+            values.push_back(TrimView(line.mid(start, i - start)));
             start = i + 1;
         }
     }
     if (!text)
         return Line::Blank;
-    values.push_back(trimmed(line.mid(start)));
+    values.push_back(TrimView(line.mid(start)));
     return Line::Plain;
 }
 
@@ -168,13 +155,13 @@ void CsvRecordReader::parse() {
             qsizetype end = at;
             while (end < m_line.size() && !isDelimiter(m_line[end]))
                 ++end;
-            m_values.append(trimmed(QStringView(m_line).mid(at, end - at)));
+            m_values.append(TrimView(QStringView(m_line).mid(at, end - at)));
             at = end;
         } else {
             qsizetype end = at;
             while (end < m_line.size() && !isDelimiter(m_line[end]))
                 ++end;
-            m_values.append(trimmed(QStringView(m_line).mid(at, end - at)));
+            m_values.append(TrimView(QStringView(m_line).mid(at, end - at)));
             at = end;
         }
         m_spans.emplace_back(start, m_values.size() - start);

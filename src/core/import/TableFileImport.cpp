@@ -5,6 +5,7 @@
 #include "core/foundations/FileNames.h"
 #include "core/foundations/QuillonError.h"
 #include "core/foundations/Table.h"
+#include "core/foundations/TextHelpers.h"
 #include "core/import/TableFileReader.h"
 #include "core/records/TableWork.h"
 
@@ -21,16 +22,6 @@ constexpr qint64 kProgressInterval = 100; // ms
 
 QString records(qint64 count) {
     return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
-}
-
-QString trimmed(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 32)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 32)
-        --end;
-    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -168,7 +159,7 @@ Result ImportDataBase(Table& table, const QString& path,
                 try {
                     const int column = entryColumns[i];
                     inserter->setText(entrySlots[i],
-                                      column == 0 ? QString() : trimmed(source->text(column - 1)));
+                                      column == 0 ? QString() : Trim(source->text(column - 1)));
                 } catch (const QuillonError& error) {
                     throw Stop{index, mapping[static_cast<qsizetype>(i)].fieldName,
                                error.message()};

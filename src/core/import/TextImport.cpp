@@ -24,16 +24,6 @@ QString records(int count) {
     return count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count);
 }
 
-QStringView trimmed(QStringView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 32)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool isDelimiter(QChar c, QStringView delimiters) {
     for (QChar d : delimiters)
         if (d == c)
@@ -111,7 +101,7 @@ QList<MappingEntry> mappingFromProfile(const QStringList& profileLines) {
 }
 
 QStringView preparedLine(const QString& line, QString& buffer) {
-    const QStringView trimmedLine = trimmed(line);
+    const QStringView trimmedLine = TrimView(line);
     if (!hasDoubleSemicolon(trimmedLine))
         return trimmedLine;
     buffer = prepareLine(line);
@@ -128,7 +118,7 @@ bool isTableFile(const QString& path) {
 }
 
 QString prepareLine(const QString& line) {
-    const QStringView trimmedLine = trimmed(line);
+    const QStringView trimmedLine = TrimView(line);
     if (!hasDoubleSemicolon(trimmedLine))
         return trimmedLine.toString();
     QString result;
@@ -182,7 +172,7 @@ QStringView fieldValue(const std::vector<QStringView>& words, qint64 n) {
         word = word.mid(1);
     if (word.endsWith(u'"'))
         word.chop(1);
-    return trimmed(word);
+    return TrimView(word);
 }
 
 Result ImportCVS(Table& table, const QString& path, const QList<MappingEntry>& mapping,
